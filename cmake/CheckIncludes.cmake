@@ -1,0 +1,13 @@
+# Fails when a source includes a header of a higher layer, or goes round the rule with "../".
+set(higher ${LAYERS})
+foreach(layer IN LISTS LAYERS)
+    list(POP_FRONT higher)
+    string(JOIN "|" forbidden "\\.\\." tests ${higher})
+    file(GLOB_RECURSE sources "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.h")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" includes REGEX "^#include [\"<](${forbidden})/")
+        if(includes)
+            message(SEND_ERROR "${source}: ${layer}/ may not ${includes}")
+        endif()
+    endforeach()
+endforeach()

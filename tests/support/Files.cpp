@@ -1,0 +1,63 @@
+#include "tests/support/Files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() : Root(fs::temp_directory_path() / "tessaro-test-XXXXXX")
+{
+    if (!mkdtemp(Root.data()))
+        throw std::runtime_error("cannot create " + Root);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(Root, ignored);
+}
+
+void PutFile(const std::string& path, const std::string& content)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(content.data(), std::ssize(content)).flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+void PutTree(const std::string& folder, const FileTree& tree)
+{
+    for (const auto& [name, content] : tree)
+        PutFile(fs::path(folder) / name, content);
+}
+
+std::string FileContent(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+FileTree TreeContent(const std::string& folder)
+{
+    FileTree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            tree[entry.path().lexically_relative(folder)] = FileContent(entry.path());
+    }
+    return tree;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}

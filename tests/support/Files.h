@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+/// A private folder that is removed, with everything in it, when the object goes.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    /// Without a slash at the end.
+    const std::string& Path() const { return Root; }
+    std::string operator/(const std::string& name) const { return Root + '/' + name; }
+
+private:
+    std::string Root;
+};
+
+/// Relative path to content, for every file below a folder.
+using FileTree = std::map<std::string, std::string>;
+
+/// Creates the missing folders of the path too.
+void PutFile(const std::string& path, const std::string& content);
+void PutTree(const std::string& folder, const FileTree& tree);
+
+/// Throws when the file cannot be read.
+std::string FileContent(const std::string& path);
+FileTree TreeContent(const std::string& folder);
+
+/// Reproducible bytes of all values, in which a shifted or repeated block shows.
+std::string RandomBytes(std::size_t size, unsigned seed = 1);
