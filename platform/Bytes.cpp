@@ -24,6 +24,11 @@ bool IsAscii(std::string_view text)
 
 } // namespace
 
+bool IsUtf8(std::string_view bytes)
+{
+    return IsAscii(bytes) || DecodeUtf8(bytes);
+}
+
 QString ToDisplay(std::string_view bytes)
 {
     if (auto text = DecodeUtf8(bytes))

@@ -9,6 +9,8 @@
 
 // Names, paths and passwords are byte strings. They become a QString only to be shown or edited.
 
+bool IsUtf8(std::string_view bytes);
+
 /// The bytes as UTF-8, or as Latin-1 when they are not valid UTF-8.
 QString ToDisplay(std::string_view bytes);
 

@@ -1,0 +1,161 @@
+#include "platform/TextLines.h"
+
+#include "platform/Descriptor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+// QFile and QSaveFile cannot name a file whose path is not UTF-8, hence the system calls.
+
+namespace {
+
+constexpr const char* NotRegular = "It is not a regular file";
+constexpr const char* TooLarge = "It is too large";
+
+[[noreturn]] void FailToRead(const std::string& path, const char* reason = std::strerror(errno))
+{
+    throw std::runtime_error("Cannot read \"" + path + "\": " + reason);
+}
+
+[[noreturn]] void FailToWrite(const std::string& path, const char* reason = std::strerror(errno))
+{
+    throw std::runtime_error("Cannot write \"" + path + "\": " + reason);
+}
+
+/// Also follows a link whose target does not exist yet.
+fs::path FollowLinks(fs::path path)
+{
+    constexpr int MaxLinks = 40;
+    for (int followed = 0; followed < MaxLinks; ++followed) {
+        std::error_code notLink;
+        const fs::path target = fs::read_symlink(path, notLink);
+        if (notLink)
+            break;
+        path = path.parent_path() / target;
+    }
+    return path;
+}
+
+/// The mode of the file that is about to be replaced, if there is one.
+std::optional<mode_t> CheckReplaceable(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            FailToWrite(path);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode))
+        FailToWrite(path, NotRegular);
+    if (access(path.c_str(), W_OK) != 0)
+        FailToWrite(path);
+    return status.st_mode & ACCESSPERMS;
+}
+
+mode_t CreationMode(FileAccess access)
+{
+    if (access == FileAccess::Private)
+        return S_IRUSR | S_IWUSR;
+    return access == FileAccess::Executable ? ACCESSPERMS : DEFFILEMODE;
+}
+
+bool WriteAll(const TDescriptor& file, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(write(file.Get(), content.data(), content.size()));
+        if (count < 0)
+            return false;
+        content.remove_prefix(count);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        text.remove_prefix(lines.emplace_back(text.begin(), end).size());
+        if (text.starts_with('\r'))
+            text.remove_prefix(1);
+        if (text.starts_with('\n'))
+            text.remove_prefix(1);
+    }
+    return lines;
+}
+
+std::optional<std::string> ReadFileIfExists(const std::string& path, std::size_t sizeLimit)
+{
+    // Opening a pipe would wait for a writer without O_NONBLOCK.
+    const TDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen() && errno == ENOENT)
+        return std::nullopt;
+    struct stat status = {};
+    if (!file.IsOpen() || fstat(file.Get(), &status) != 0)
+        FailToRead(path);
+    if (!S_ISREG(status.st_mode))
+        FailToRead(path, NotRegular);
+    if (static_cast<std::size_t>(status.st_size) > sizeLimit)
+        FailToRead(path, TooLarge);
+
+    std::string content;
+    content.reserve(status.st_size);
+    char block[64 * 1024];
+    while (const ssize_t count = TEMP_FAILURE_RETRY(read(file.Get(), block, sizeof block))) {
+        if (count < 0)
+            FailToRead(path);
+        if (content.append(block, count).size() > sizeLimit)
+            FailToRead(path, TooLarge);
+    }
+    return content;
+}
+
+std::string ReadFile(const std::string& path, std::size_t sizeLimit)
+{
+    auto content = ReadFileIfExists(path, sizeLimit);
+    if (!content)
+        FailToRead(path, std::strerror(ENOENT));
+    return std::move(*content);
+}
+
+std::vector<std::string> ReadLines(const std::string& path, std::size_t sizeLimit)
+{
+    return SplitLines(ReadFile(path, sizeLimit));
+}
+
+void WriteFile(const std::string& path, std::string_view content, FileAccess access)
+{
+    const std::optional<mode_t> oldMode = CheckReplaceable(path);
+    const bool keepsMode = oldMode && access == FileAccess::Normal;
+    const fs::path target = FollowLinks(path);
+    const fs::path draft = target.parent_path() / (".tessaro-" + std::to_string(std::random_device()()));
+
+    const mode_t mode = keepsMode ? *oldMode : CreationMode(access);
+    const TDescriptor file(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!file.IsOpen())
+        FailToWrite(path);
+    if (keepsMode)
+        fchmod(file.Get(), mode); // Undoes the umask. File systems without modes may refuse.
+    if (!WriteAll(file, content) || fsync(file.Get()) != 0 || rename(draft.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(draft.c_str());
+        FailToWrite(path, std::strerror(error));
+    }
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines, FileAccess access)
+{
+    std::string content;
+    for (const std::string& line : lines)
+        content.append(line).append("\r\n");
+    WriteFile(path, content, access);
+}
