@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// One row of the remote list. All texts are as the server listed them, but for the date and the letter case of the
+/// attributes.
+struct RemoteEntry {
+    std::string Name;
+    std::string SizeText;
+    /// "dd.mm.yyyy", a year alone, or empty.
+    std::string Date;
+    std::string Time;
+    std::string Attributes;
+
+    bool IsFolder() const { return Attributes.starts_with('d'); }
+
+    /// The row that leads to the parent folder.
+    bool IsParent() const { return Name == ".."; }
+
+    /// Nothing when the size text is no size.
+    std::optional<std::int64_t> Size() const;
+
+    bool operator==(const RemoteEntry&) const = default;
+};
+
+/// Reads a line in the long style of Unix servers. Any other line gives whatever its fields happen to hold.
+/// `today` supplies the year that recent entries leave out.
+RemoteEntry SplitListLine(std::string_view line, QDate today);
+
+/// The rows of a whole listing: folders first, without "." and "..", blank lines and the "total" line.
+std::vector<RemoteEntry> ParseListing(std::string_view listing, QDate today);

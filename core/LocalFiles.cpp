@@ -1,0 +1,46 @@
+#include "core/LocalFiles.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool LocalFileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+bool LocalFolderExists(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+std::int64_t GetLocalFileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool ForceLocalDirectories(const std::string& path)
+{
+    std::error_code ignored;
+    fs::create_directories(path, ignored);
+    return LocalFolderExists(path);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+std::string FolderPart(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string NamePart(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// A regular file, or a link to one.
+bool LocalFileExists(const std::string& path);
+bool LocalFolderExists(const std::string& path);
+
+/// 0 when the file cannot be measured.
+std::int64_t GetLocalFileSize(const std::string& path);
+
+/// Creates every missing folder of the path. True when the whole path exists afterwards.
+bool ForceLocalDirectories(const std::string& path);
+
+/// Exactly one slash between the two. Serves for paths on the server too.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+/// Up to and including the last slash.
+std::string FolderPart(const std::string& path);
+
+/// After the last slash.
+std::string NamePart(const std::string& path);

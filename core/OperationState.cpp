@@ -1,0 +1,69 @@
+#include "core/OperationState.h"
+
+const char* NameOf(Op op)
+{
+    switch (op) {
+    case Op::None:
+        break;
+    case Op::Connecting:
+        return "Connecting";
+    case Op::Browse:
+        return "Anzeigen";
+    case Op::Upload:
+        return "Upload";
+    case Op::Download:
+        return "Download";
+    case Op::Delete:
+        return "Delete";
+    case Op::MakeDirectory:
+        return "Make Directory";
+    case Op::Rename:
+        return "Rename File/Directory";
+    case Op::ChangeDirectory:
+        return "Change Directory";
+    case Op::Count:
+        return "Count";
+    case Op::EditFile:
+        return "Edit File";
+    case Op::ChangeRelativePath:
+        return "Change Relativepath";
+    }
+    return "";
+}
+
+bool OperationState::AbortRequested() const
+{
+    return !Running.empty() && Running.back()->AbortRequested_;
+}
+
+void OperationState::RequestAbort()
+{
+    for (Operation* operation : Running)
+        operation->AbortRequested_ = true;
+}
+
+void OperationState::ResetOperation()
+{
+    CurrentOp = Op::None;
+    RequestAbort();
+}
+
+Operation::Operation(OperationState& state, Op name) : State(state)
+{
+    State.Running.push_back(this);
+    SetName(name);
+}
+
+Operation::~Operation()
+{
+    State.Running.pop_back();
+    if (State.CurrentOp == Name_)
+        State.CurrentOp = Op::None;
+}
+
+void Operation::SetName(Op name)
+{
+    Name_ = name;
+    if (name != Op::None && !AbortRequested_)
+        State.CurrentOp = name;
+}
