@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <string>
+
+enum TRunAs { raNormal, raMinimized, raMaximized };
+
+enum TFastShellFolder {
+    sfDesktop,
+    sfStartMenu,
+    sfProgramsMenu,
+    sfStartup,
+    sfMyDocuments,
+    sfMyPictures,
+    sfSendTo,
+    sfTemplates,
+    sfPrintHood,
+    sfRecent,
+    sfFavorites,
+};
+
+/// Where a shortcut goes.
+class TCreateIn
+{
+public:
+    /// Whether missing folders are created.
+    bool CreatePath = true;
+    TFastShellFolder ShellFolder = sfDesktop;
+
+    /// The path below the shell folder, with or without a leading '/'. It ends in '/' unless it is empty.
+    const std::string& Subfolder() const { return Subfolder_; }
+    void SetSubfolder(const std::string& path);
+
+private:
+    std::string Subfolder_;
+};
+
+/// Writes a shortcut, as a desktop entry, into one of the user's shell folders.
+class TFastShellLink : public TComponent
+{
+public:
+    using TComponent::TComponent;
+
+    TCreateIn CreateIn;
+    std::string LinkName = "My New ShellLink"; ///< Without an extension.
+    std::string LinkTarget;
+
+    /// Blanks separate the arguments, double quotes hold one together, and \" is a quote itself.
+    std::string ParamString;
+    std::string WorkingDirectory;
+    TRunAs RunAs = raNormal;
+
+    /// Writes the shortcut over one of the same name. One in the send-to folder passes the selected files on. False,
+    /// with nothing written, when the user has no such folder or the shortcut cannot be saved.
+    bool Execute() const;
+};
+
+// These take a shell folder (as from TKReg::GetDirDesktop) and a shortcut's name with or without ".lnk". An empty
+// folder holds no shortcuts.
+
+bool ShortcutExists(const std::string& folder, const std::string& name);
+
+/// Whether a shortcut was deleted.
+bool DeleteShortcut(const std::string& folder, const std::string& name);
+
+/// Creates the target folder and replaces a shortcut there. When that fails the result is false and the shortcut stays.
+bool MoveShortcut(const std::string& fromFolder, const std::string& toFolder, const std::string& name);
