@@ -1,0 +1,197 @@
+#include "ftp/CustomFtpCli.h"
+
+#include <array>
+
+namespace {
+
+constexpr int FirstCompletionCode = 200; // a lower code promises another reply
+constexpr int ServiceReady = 220;
+
+std::string DescribeSocketError(int error)
+{
+    return SocketErrorText(error) + " (Winsock error #" + std::to_string(error) + ")";
+}
+
+} // namespace
+
+void TCustomFtpCli::BeginOpen()
+{
+    if (!CheckIdle())
+        return;
+    if (ConnectedFlag) {
+        ReportError("FTP component already connected");
+        return;
+    }
+    StartStep(rqOpen, stepOpen);
+    if (!ChangeState(ftpStateResolving))
+        return;
+    try {
+        ControlSocket.Lookup(ConnectionType_ == ftpProxy ? ProxyServer : HostName);
+    } catch (const ESocketException& refusal) {
+        NoteFailure(FtpLocalError, refusal.what());
+        EndRequest(FtpLocalError, false);
+        throw;
+    }
+}
+
+void TCustomFtpCli::HostResolved(int error)
+{
+    if (error)
+        return FailOpening(error, DescribeSocketError(error));
+    ControlSocket.Addr = ControlSocket.DnsResult();
+    ControlSocket.Port = Port;
+    if (!ChangeState(ftpStateAwaitGreeting))
+        return;
+    try {
+        ControlSocket.Connect();
+    } catch (const ESocketException& refusal) {
+        FailOpening(FtpLocalError, std::string("ESocketException: ") + refusal.what());
+    }
+}
+
+void TCustomFtpCli::ControlConnected(int error)
+{
+    if (error)
+        FailOpening(error, DescribeSocketError(error));
+    else
+        ConnectedFlag = true;
+}
+
+void TCustomFtpCli::FailOpening(int error, const std::string& reason)
+{
+    LastReply_ = "500 " + reason;
+    NoteFailure(FtpLocalError, LastReply_);
+    FinishRequest(error);
+}
+
+void TCustomFtpCli::SendCommandLine(std::string cmd)
+{
+    const unsigned step = StepSerial;
+    Fire(OnCommand, cmd);
+    if (step != StepSerial || !Display(cmd.starts_with("PASS ") ? "> PASS **********" : "> " + cmd))
+        return;
+    CommandOpen = true;
+    ControlSocket.Send(cmd + "\r\n");
+}
+
+void TCustomFtpCli::ControlDataArrived()
+{
+    std::array<char, ReplySplitter::Capacity> block;
+    const int count = ControlSocket.Receive({block.data(), Replies.Room()});
+    if (count > 0)
+        Replies.Append({block.data(), static_cast<std::size_t>(count)});
+    while (AdvanceReplyLine()) {
+    }
+    if (Replies.Room() == 0)
+        ControlSocket.Close();
+}
+
+// False when there is no whole line left.
+bool TCustomFtpCli::AdvanceReplyLine()
+{
+    switch (Line.Stage) {
+    case ReplyLine::Done:
+        if (auto text = Replies.TakeLine(Options.Contains(ftpAcceptLF))) {
+            LastReply_ = *text;
+            Line = {ReplyLine::Announced, std::move(*text), StepSerial};
+            Fire(OnResponse);
+            return true;
+        }
+        return false;
+    case ReplyLine::Announced:
+        Line.Stage = ReplyLine::Shown;
+        if (State_ != ftpStateAwaitReply || FinalReplyCode(Line.Text))
+            FireDisplay("< " + Line.Text);
+        return true;
+    case ReplyLine::Shown:
+        Line.Stage = ReplyLine::Done;
+        JudgeReplyLine();
+        return true;
+    }
+    return false;
+}
+
+void TCustomFtpCli::JudgeReplyLine()
+{
+    const auto code = FinalReplyCode(Line.Text);
+    if (!code)
+        return;
+    const bool completes = *code >= FirstCompletionCode;
+    if (LateReplies > 0) {
+        LateReplies -= completes;
+        return;
+    }
+    if (Line.Step != StepSerial || (State_ != ftpStateAwaitGreeting && State_ != ftpStateAwaitReply))
+        return;
+    ReplyCode_ = *code;
+    CommandOpen = CommandOpen && !completes;
+    if (State_ == ftpStateAwaitGreeting)
+        HandleGreeting();
+    else if (FNext)
+        (this->*FNext)();
+    else
+        Fire(TNotifyEvent([this] { ReportError("Program error: FNext is nil"); }));
+}
+
+void TCustomFtpCli::HandleGreeting()
+{
+    if (ReplyCode_ != ServiceReady) {
+        NoteFailure(ReplyCode_, LastReply_);
+        return ControlSocket.Close();
+    }
+    const unsigned step = StepSerial;
+    if (ChangeState(ftpStateConnected))
+        Fire(OnSessionConnected, 0);
+    if (step == StepSerial)
+        FinishRequest(0);
+}
+
+void TCustomFtpCli::ControlClosed(int error)
+{
+    ConnectedFlag = false;
+    Replies.Clear();
+    Line = {};
+    CommandOpen = false;
+    LateReplies = 0;
+    ReleaseTransfer(true);
+    if (State_ == ftpStateAborting)
+        return Fire(OnSessionClosed, error);
+
+    const auto request = Request;
+    if (!request->Ended && RequestError == 0 && CurrentStep != stepQuit)
+        NoteFailure(FtpAborted, "426 Connection closed.");
+    ChangeState(ftpStateClosed);
+    Fire(OnSessionClosed, error);
+    if (State_ == ftpStateClosed)
+        ChangeState(ftpStateStepIdle);
+    if (!request->Ended)
+        FinishRequest(RequestError);
+}
+
+void TCustomFtpCli::AbortSession()
+{
+    if (State_ == ftpStateAborting)
+        return;
+    const bool running = !Request->Ended;
+    const bool opening = !ConnectedFlag && (State_ == ftpStateResolving || State_ == ftpStateAwaitGreeting);
+    // A request whose connection is just closing has its outcome already.
+    if (running && RequestError == 0 && (ConnectedFlag || opening))
+        NoteFailure(FtpAborted, "426 Operation aborted.");
+    ReleaseTransfer(true);
+    ControlSocket.Pause();
+    if (opening)
+        ControlSocket.Close();
+    ChangeState(ftpStateAborting);
+    ControlSocket.Close();
+    if (running)
+        EndRequest(RequestError, !opening);
+    else
+        ChangeState(ftpStateIdle);
+}
+
+void TCustomFtpCli::AbortWith(const std::string& errorMessage)
+{
+    AbortSession();
+    ErrorMessage_ = errorMessage;
+    ReplyCode_ = FtpAborted;
+}

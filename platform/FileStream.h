@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Descriptor.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// An advisory lock: it keeps out only programs that lock files too.
+enum class FileLock { None, Shared, Exclusive };
+
+/// Reads or writes one file after another through the same large buffer, so small blocks are cheap.
+/// Failures throw std::system_error.
+class TFileStream
+{
+public:
+    ~TFileStream();
+
+    void OpenForReading(const std::string& path, std::int64_t offset, FileLock lock);
+
+    /// Changes nothing before BeginWriting(): an existing file keeps its content, and one that had to be created is
+    /// removed again by Close(). With an offset, the file must exist.
+    void OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock);
+    /// Empties the file, unless it was opened at an offset.
+    void BeginWriting();
+
+    /// The number of bytes read; 0 at the end of the file.
+    std::size_t Read(std::span<char> block);
+    void Write(std::string_view bytes);
+
+    /// Writes what is buffered. False when that failed; the file is closed either way.
+    bool Close();
+    bool IsOpen() const { return File.IsOpen(); }
+
+private:
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
+    std::int64_t Attach(TDescriptor file, std::int64_t offset, FileLock lock);
+    bool Flush();
+
+    TDescriptor File;
+    std::string ProvisionalPath; ///< Of a file that was created and not yet begun.
+    bool HasOldContent = false;
+    std::unique_ptr<char[]> Buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    std::string_view Unread;
+    std::size_t Unwritten = 0;
+};
+
+/// -1 when there is no such file.
+std::int64_t LocalFileSize(const std::string& path);
