@@ -12,6 +12,7 @@ namespace {
 
 constexpr QSize WindowSize(640, 560);
 constexpr int PageMargin = 18;
+constexpr auto PageStyle = "a { color: %1 } h1 { font-size: x-large } h2 { font-size: large } li { margin-top: 4px }";
 
 QString PageName(HelpTopic topic)
 {
@@ -49,6 +50,14 @@ public:
         connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
     }
 
+    void ShowPage(const QString& name)
+    {
+        // Not every dark theme brings a link colour of its own.
+        const bool dark = palette().base().color().lightness() < palette().text().color().lightness();
+        document()->setDefaultStyleSheet(QString(PageStyle).arg(dark ? "#8dbdf5" : "#1f5fb0"));
+        setSource(QUrl("qrc" + ResourcePath(name)));
+    }
+
     /// A modal dialog blocks every window but its own children, so this one passes for one of them.
     void JoinModalWindow()
     {
@@ -77,7 +86,7 @@ void HelpViewer::HelpJump(HelpTopic topic, QWidget* from)
         Window->setScreen(from->screen());
 
     const QString folder = IsGerman() ? "help/de/" : "help/en/";
-    Window->setSource(QUrl("qrc" + ResourcePath(folder + PageName(topic) + ".html")));
+    Window->ShowPage(folder + PageName(topic) + ".html");
     Window->JoinModalWindow();
     Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
     Window->show();
