@@ -120,15 +120,21 @@ private:
         return own.isEmpty() && DefaultExtension != "*" ? DefaultExtension : own;
     }
 
+    bool NeedsExtension(const QFileInfo& file) const
+    {
+        if (Extension().isEmpty() || file.fileName().contains('.'))
+            return false;
+        return acceptMode() == AcceptSave ? !file.isDir() : !file.exists();
+    }
+
     /// The suffix is set only now, since the base class would also add it to folders and to files picked for
     /// opening. It is set before the base class looks for a file to overwrite.
     void accept() override
     {
         const QStringList paths = selectedFiles();
-        if (paths.size() == 1) {
-            const QFileInfo file(paths.first());
-            if (acceptMode() == AcceptSave ? !file.isDir() : !file.exists())
-                setDefaultSuffix(Extension());
+        if (paths.size() == 1 && NeedsExtension(QFileInfo(paths.first()))) {
+            setDefaultSuffix(Extension());
+            selectFile(paths.first() + '.' + Extension()); // or a row selected under the bare name would win
         }
         QFileDialog::accept();
         if (isVisible())
