@@ -1,0 +1,77 @@
+// The shortcut boxes of the options dialog. They act at once, and their state is whether the file exists.
+
+#include "dialogs/options/Unit4.h"
+
+#include "components/KReg.h"
+#include "core/Product.h"
+#include "platform/Bytes.h"
+#include "platform/Shell.h"
+
+#include "ui_Unit4.h"
+
+#include <array>
+
+namespace {
+
+struct Place {
+    QCheckBox* Ui::Form4::*Box;
+    std::string (*Folder)();
+    TFastShellFolder CreatedIn;
+};
+
+/// In the order of TForm4::Shortcut.
+constexpr std::array<Place, 5> Places = {{
+    {&Ui::Form4::CheckBox9, TKReg::GetDirSendTo, sfSendTo},
+    {&Ui::Form4::CheckBox11, TKReg::GetDirDesktop, sfDesktop},
+    {&Ui::Form4::CheckBox12, TKReg::GetDirStartMenu, sfStartMenu},
+    {&Ui::Form4::CheckBox13, TKReg::GetDirStartup, sfStartup},
+    {&Ui::Form4::CheckBox14, TKReg::GetDirQuickLaunch, sfFavorites},
+}};
+
+} // namespace
+
+void TForm4::SetUpShortcuts()
+{
+    for (int index = 0; const Place& place : Places) {
+        connect(*Ui.*place.Box, &QCheckBox::toggled, this,
+                [this, shortcut = static_cast<Shortcut>(index++)](bool checked) { SetShortcut(shortcut, checked); });
+    }
+}
+
+/// A box that becomes checked here writes its shortcut anew, which thus follows a program that has moved.
+void TForm4::LoadShortcuts()
+{
+    for (int index = 0; const Place& place : Places)
+        (*Ui.*place.Box)->setChecked(ShortcutExists(place.Folder(), ShortcutName(static_cast<Shortcut>(index++))));
+}
+
+std::string TForm4::ShortcutName(Shortcut shortcut) const
+{
+    return shortcut == Shortcut::SendTo ? ToBytes(LangText(Text::SendToName)) : ProductName;
+}
+
+void TForm4::SetShortcut(Shortcut shortcut, bool present)
+{
+    const Place& place = Places[static_cast<int>(shortcut)];
+    const std::string name = ShortcutName(shortcut);
+    if (!present) {
+        DeleteShortcut(place.Folder(), name);
+        return;
+    }
+    Shell.LinkName = name;
+    Shell.LinkTarget = ExecutablePath();
+    Shell.CreateIn.ShellFolder = place.CreatedIn;
+    Shell.Execute();
+
+    // The writer does not know the quick-launch folder.
+    if (shortcut == Shortcut::QuickLaunch && !MoveShortcut(TKReg::GetDirFavorites(), place.Folder(), name))
+        DeleteShortcut(TKReg::GetDirFavorites(), name);
+}
+
+void TForm4::SwitchLanguage(const std::function<void()>& change)
+{
+    const std::string oldName = ShortcutName(Shortcut::SendTo);
+    change();
+    if (DeleteShortcut(TKReg::GetDirSendTo(), oldName))
+        SetShortcut(Shortcut::SendTo, true);
+}
