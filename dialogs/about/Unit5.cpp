@@ -12,10 +12,15 @@
 namespace {
 
 constexpr int BannerPixelSize = 26;
+constexpr QColor LinkOnDark(141, 189, 245);
 
-QString Link(const QString& address, const QString& words)
+void ShowLink(QLabel* label, const QString& address, const QString& words)
 {
-    return QString("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), words.toHtmlEscaped());
+    // Some dark themes leave links in a blue that cannot be read on them.
+    const QPalette& palette = label->palette();
+    const bool onDark = palette.window().color().lightness() < palette.windowText().color().lightness();
+    const QColor colour = onDark ? LinkOnDark : palette.link().color();
+    label->setText(QString("<a href='%1' style='color: %2'>%3</a>").arg(address, colour.name(), words));
 }
 
 } // namespace
@@ -52,7 +57,7 @@ void TForm5::FormShow()
         {Ui->Label4, {"Im Internet :", "On the web :"}},
     });
     const QString address = Lang.LangText(Text::WebAddress);
-    Ui->Label1->setText(Link(address, address));
-    Ui->Label7->setText(Link(address, QUrl(address).host()));
+    ShowLink(Ui->Label1, address, address);
+    ShowLink(Ui->Label7, address, QUrl(address).host());
     Ui->BitBtn1->setFocus();
 }

@@ -4,6 +4,8 @@
 
 #include "ui_Unit2.h"
 
+#include <algorithm>
+
 QString TForm2::LangText(Text text) const
 {
     switch (text) {
@@ -63,4 +65,16 @@ void TForm2::ApplyLanguage()
         {Ui->Label5, {"Verzeichnis :", "Folder :"}},
         {Ui->Label6, {"FTP - Port :", "FTP - Port :"}},
     });
+}
+
+/// The buttons beside the list and those beside the editor form one column.
+void TForm2::AlignButtons()
+{
+    const auto buttons = {Ui->Button1, Ui->Button2, Ui->SpeedButton1, Ui->Export,  Ui->Import,
+                          Ui->Button3, Ui->Button4, Ui->Button5,      Ui->Button6, Ui->Button7};
+    int width = Ui->CheckBox1->sizeHint().width();
+    for (const QPushButton* button : buttons)
+        width = std::max(width, button->sizeHint().width());
+    for (QPushButton* button : buttons)
+        button->setFixedWidth(width);
 }

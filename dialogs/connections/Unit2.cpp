@@ -48,6 +48,7 @@ void TForm2::FormShow()
     Ui->Export->setVisible(EditMode);
     Ui->Import->setVisible(EditMode);
     ShowEditor(EditMode);
+    AlignButtons();
 
     Model.SetRows(LoadConnections());
     ShowSelectedRow();

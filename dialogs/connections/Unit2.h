@@ -71,6 +71,7 @@ private:
     // Captions.cpp
     QString LangText(Text text) const;
     void ApplyLanguage();
+    void AlignButtons();
 
     // List.cpp
     void SetUpList();

@@ -63,6 +63,11 @@ void TForm6::FormShow()
     });
 }
 
+void TForm6::FormShown()
+{
+    Ui->Edit1->end(false); // showing the window has selected the text
+}
+
 void TForm6::done(int result)
 {
     Cancelled = result != Accepted;

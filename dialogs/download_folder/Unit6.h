@@ -33,6 +33,7 @@ private:
 
     QString LangText(Text text) const;
     void FormShow() override;
+    void FormShown() override;
     void ShowFolder(const std::string& folder);
     void TakeFolder();
     void Browse();

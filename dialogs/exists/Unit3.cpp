@@ -56,7 +56,9 @@ TForm3::TForm3(const Language& language, const Options& options, HelpViewer& hel
 
     MakeStopEnabledTimer.setSingleShot(true);
     CountDownTimer.callOnTimeout(this, &TForm3::CountDown);
-    for (QWidget* control : findChildren<QWidget*>() << this) {
+    QList<QWidget*> controls = findChildren<QWidget*>();
+    controls.append(this);
+    for (QWidget* control : controls) {
         control->setMouseTracking(true);
         control->installEventFilter(this);
         // Arrow keys, access keys and F1 type no character, but they do click.
@@ -131,6 +133,11 @@ void TForm3::FormShow()
         {Ui->Label4, {"Größe der neuen Datei :", "Size of new File :"}},
     });
     Ui->Edit1->setFocus();
+}
+
+void TForm3::FormShown()
+{
+    Ui->Edit1->end(false); // showing the window has selected the text
 }
 
 void TForm3::ShowQuestion(const ExistsQuestion& question)

@@ -37,6 +37,7 @@ private:
 
     QString LangText(Text text) const;
     void FormShow() override;
+    void FormShown() override;
     void ShowQuestion(const ExistsQuestion& question);
     void Preselect(const ExistsRules& rules);
 
