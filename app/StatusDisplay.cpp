@@ -1,0 +1,83 @@
+#include "app/StatusDisplay.h"
+
+#include "app/LogView.h"
+#include "components/gui/KStatus.h"
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "core/Texts.h"
+#include "core/UploadQueue.h"
+#include "platform/Bytes.h"
+
+#include <QProgressBar>
+
+using namespace std::chrono_literals;
+
+StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue)
+    : Bar(bar), Memo1(logView), Link(session), Queue(queue), CGauge1(new QProgressBar)
+{
+    for (const int width : {200, 80, 90, 150, 50, 70, 50})
+        Bar.AddPanel(width);
+    CGauge1->setObjectName("CGauge1");
+    CGauge1->setValue(0);
+    Bar.PlaceControl(GaugePanel, CGauge1);
+    Memo1.SetLog(Link.Logbook);
+
+    connect(&ProgressTimer, &QTimer::timeout, this, &StatusDisplay::ShowProgressAndLog);
+    connect(&Timer2, &QTimer::timeout, this, &StatusDisplay::Timer2Timer);
+    ProgressTimer.start(100ms);
+    Timer2.setTimerType(Qt::PreciseTimer); // the speed is the bytes between two ticks
+    Timer2.start(1s);
+}
+
+void StatusDisplay::ShowState()
+{
+    Bar.SetPanelText(ConnectionPanel, Link.State.Connected ? "Connected" : "Disconnected");
+    Bar.SetPanelText(OperationPanel, NameOf(Link.State.CurrentOp));
+    const bool withProgress = HasProgress() && !ProgressTitle.isEmpty();
+    Bar.window()->setWindowTitle(withProgress ? MsgTitle + (" - " + ProgressTitle) : MsgTitle);
+}
+
+void StatusDisplay::ShowQueueCount()
+{
+    Bar.SetPanelText(CountsPanel, QString::number(Queue.Count()) + Link.Lang.LangText(Text::FilesInQueue));
+}
+
+void StatusDisplay::ShowRemoteSelection(const std::vector<int>& rows)
+{
+    if (Link.State.IsTransferring() && rows.empty())
+        return; // the walk's own listings would make the panel flicker
+    std::int64_t bytes = 0;
+    for (const int row : rows) {
+        if (const RemoteEntry& entry = Link.Folder.List.Rows()[row]; !entry.IsFolder())
+            bytes = AddSizes(bytes, entry.Size().value_or(0));
+    }
+    Bar.SetPanelText(CountsPanel, QString::number(rows.size()) + Link.Lang.LangText(Text::ObjectsSelected) + "  ( " +
+                                      ToDisplay(FormatSize(bytes)) + " )");
+}
+
+bool StatusDisplay::HasProgress() const
+{
+    return Link.State.IsTransferring() && Link.Progress.HasFigures();
+}
+
+void StatusDisplay::ShowProgressAndLog()
+{
+    Memo1.ShowNewLines();
+    Bar.SetPanelText(LastLinePanel, ToDisplay(Link.Logbook.LastShown()));
+    CGauge1->setValue(HasProgress() ? Link.Progress.GaugePosition() : 0);
+    ProgressTitle = HasProgress() ? Link.Progress.Title(Link.Lang) : QString();
+    if (HasProgress()) {
+        ShowQueueCount();
+    } else {
+        Bar.SetPanelText(TimeLeftPanel, {});
+        Bar.SetPanelText(SpeedPanel, {});
+    }
+}
+
+void StatusDisplay::Timer2Timer()
+{
+    if (!HasProgress())
+        return;
+    Bar.SetPanelText(TimeLeftPanel, ToDisplay(Link.Progress.TimeLeft()));
+    Bar.SetPanelText(SpeedPanel, ToDisplay(Link.Progress.TakeSpeed()));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Batch.h"
+#include "core/UploadFolders.h"
+
+#include <filesystem>
+
+/// One queue entry on its way to the server, over as many tries as it takes. The exists rule is applied once: what
+/// a later try finds at the target is this upload's own work, to be completed.
+class FileUpload
+{
+public:
+    FileUpload(Session& session, UploadFolders& folders, ExistsJudge& judge, std::string folderKey,
+               std::string localPath);
+
+    /// Done when the file is whole on the server, or rightly skipped.
+    Attempt UploadFile();
+
+    /// After a failure: whether more of the file is at the target than ever before.
+    bool GotFurther();
+
+private:
+    enum class Plan { Undecided, Store, Append };
+
+    Attempt Decide();
+    Attempt AppendToExisting();
+    Attempt StoreOrComplete();
+    Attempt Send(std::optional<std::int64_t> appendAt);
+
+    struct Measurement {
+        bool Answered = false;
+        /// Nothing when there is no file of exactly that name.
+        std::optional<std::int64_t> Size;
+    };
+    Measurement MeasureTarget();
+
+    /// The size of what earlier tries have left, if it is surely the beginning of the local file.
+    std::optional<std::int64_t> OwnStump();
+
+    void LogStep(const char* verb);
+
+    Session& Link;
+    UploadFolders& Folders;
+    ExistsJudge& Rules;
+    const std::string FolderKey;
+    const std::string LocalPath;
+    const std::string RemoteName;
+
+    Plan Chosen = Plan::Undecided;
+    std::int64_t BytesTotal = 0;
+    /// The file that was there before the first try.
+    std::optional<FolderIndex::Item> Older;
+
+    /// Up to where the file has been sent, and its state then. Nothing while the target is untouched.
+    struct SentPart {
+        std::int64_t End;
+        std::int64_t FileSize;
+        std::filesystem::file_time_type Modified;
+        bool ConnectionLost;
+    };
+    std::optional<SentPart> Sent;
+    bool ServerAppends = true;
+    std::int64_t MostAtTarget = 0;
+};

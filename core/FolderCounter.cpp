@@ -1,0 +1,60 @@
+#include "core/FolderCounter.h"
+
+#include "core/Formats.h"
+#include "core/LocalFiles.h"
+#include "core/Session.h"
+#include "core/TreeWalker.h"
+
+void FolderCounter::CountSelection(Session& session, const RemoteEntries& selection, const Report& report)
+{
+    if (!HoldsRealEntries(selection) || !session.MayStartOnline())
+        return;
+    Batch batch(session);
+    batch.Begin(Op::Count);
+    if (!batch.FindStartFolder())
+        return;
+
+    FolderCounter counter(session, batch);
+    counter.Figures.StartFolder = batch.StartRemoteDir();
+    counter.CountEntries(batch.StartRemoteDir(), selection);
+    while (!counter.DirStack.IsEmpty() && !batch.Stopped()) {
+        report(counter.Figures);
+        counter.CountFolderStep();
+    }
+    if (batch.Stopped())
+        return;
+    counter.Figures.Done = true;
+    report(counter.Figures);
+    batch.ReturnToStart();
+}
+
+void FolderCounter::CountFolderStep()
+{
+    const std::string path = DirStack.Pop();
+    RemoteFolder& folder = Link.Folder;
+    const bool listed = Run.Try("folder " + path, [&] {
+        return folder.ChangeDir(path) && folder.Locate() && folder.RefreshRemoteList() ? Attempt::Done
+                                                                                       : Attempt::Failed;
+    });
+    if (!listed)
+        return;
+    Figures.CurrentFolder = path;
+    CountEntries(path, folder.List.Rows());
+}
+
+void FolderCounter::CountEntries(const std::string& folder, const RemoteEntries& entries)
+{
+    for (const RemoteEntry& entry : entries) {
+        if (entry.IsParent())
+            continue;
+        if (!entry.IsFolder()) {
+            ++Figures.CountFiles;
+            Figures.CountBytes = AddSizes(Figures.CountBytes, entry.Size().value_or(0));
+        } else if (IsPlainRemoteName(entry.Name)) {
+            ++Figures.CountFolders;
+            DirStack.Push(JoinPath(folder, entry.Name));
+        } else {
+            Link.Logbook.AddLog("Skipped " + entry.Name);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#include "core/FolderIndex.h"
+
+#include "platform/Bytes.h"
+
+void FolderIndex::TakeListing(const RemoteEntries& rows)
+{
+    Listed = true;
+    ByLowerCaseName.clear();
+    for (const RemoteEntry& row : rows) {
+        if (!row.IsParent())
+            Put({row.Name, row.Size(), row.IsFolder()});
+    }
+}
+
+void FolderIndex::NoteStored(const std::string& name, std::int64_t size)
+{
+    Put({name, size, false});
+}
+
+const FolderIndex::Item* FolderIndex::Find(const std::string& name) const
+{
+    const auto alike = ByLowerCaseName.find(LowerCase(name));
+    if (alike == ByLowerCaseName.end())
+        return nullptr;
+    const auto exact = std::ranges::find(alike->second, name, &Item::Name);
+    return exact == alike->second.end() ? &alike->second.front() : &*exact;
+}
+
+void FolderIndex::Put(Item item)
+{
+    std::vector<Item>& alike = ByLowerCaseName[LowerCase(item.Name)];
+    std::erase_if(alike, [&](const Item& other) { return other.Name == item.Name; });
+    alike.push_back(std::move(item));
+}

@@ -1,0 +1,138 @@
+#include "core/FtpCommands.h"
+
+#include "core/Formats.h"
+#include "platform/Bytes.h"
+
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr std::size_t ReplyCodeLength = 3;
+
+} // namespace
+
+bool FtpCommands::Connect()
+{
+    ++Connects;
+    BinaryInForce = false;
+    return Run(&TFtpClient::Connect);
+}
+
+void FtpCommands::Quit()
+{
+    Run(&TFtpClient::Quit);
+}
+
+void FtpCommands::Abort()
+{
+    KFTP.AbortSession();
+}
+
+bool FtpCommands::Cwd(const std::string& folder)
+{
+    KFTP.HostDirName = folder;
+    return Run(&TFtpClient::Cwd);
+}
+
+bool FtpCommands::Cdup()
+{
+    return Run(&TFtpClient::Cdup);
+}
+
+std::optional<std::string> FtpCommands::Pwd()
+{
+    if (!Run(&TFtpClient::Pwd) || KFTP.ReplyDirName().empty())
+        return std::nullopt;
+    return KFTP.ReplyDirName();
+}
+
+std::optional<std::int64_t> FtpCommands::Size(const std::string& name)
+{
+    // The client reads a reply without a number as size 0, from which an append would double the file.
+    if (!RunOn(name, &TFtpClient::Size) || KFTP.LastReply().size() < ReplyCodeLength ||
+        !StartsWithDigit(Trim(KFTP.LastReply().substr(ReplyCodeLength))))
+        return std::nullopt;
+    return KFTP.ReplySize();
+}
+
+bool FtpCommands::Mkd(const std::string& folder)
+{
+    return RunOn(folder, &TFtpClient::Mkd);
+}
+
+bool FtpCommands::Rmd(const std::string& folder)
+{
+    return RunOn(folder, &TFtpClient::Rmd);
+}
+
+bool FtpCommands::Dele(const std::string& name)
+{
+    return RunOn(name, &TFtpClient::Dele);
+}
+
+bool FtpCommands::Rename(const std::string& oldName, const std::string& newName)
+{
+    KFTP.LocalFileName = newName;
+    return RunOn(oldName, &TFtpClient::Rename);
+}
+
+bool FtpCommands::SendType(bool binary)
+{
+    KFTP.SetBinary(binary);
+    const bool accepted = Run(&TFtpClient::SendType);
+    BinaryInForce = binary && accepted;
+    return accepted;
+}
+
+bool FtpCommands::Dir(const std::string& localPath)
+{
+    return Transfer(&TFtpClient::Dir, "", localPath).Succeeded;
+}
+
+TransferResult FtpCommands::Put(const std::string& localPath, const std::string& remoteName)
+{
+    return Transfer(&TFtpClient::Put, remoteName, localPath);
+}
+
+TransferResult FtpCommands::Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset)
+{
+    return Transfer(&TFtpClient::Append, remoteName, localPath, offset);
+}
+
+TransferResult FtpCommands::Get(const std::string& remoteName, const std::string& localPath)
+{
+    return Transfer(&TFtpClient::Get, remoteName, localPath);
+}
+
+TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath)
+{
+    return Transfer(&TFtpClient::RestGet, remoteName, localPath);
+}
+
+bool FtpCommands::Run(Request request)
+{
+    const QScopedValueRollback waiting(Waits, Waits + 1);
+    const bool succeeded = (KFTP.*request)();
+    LastError_ = succeeded ? "" : IsOpen() ? KFTP.LastReply() : "the connection was lost";
+    return succeeded;
+}
+
+bool FtpCommands::RunOn(const std::string& remoteName, Request request)
+{
+    KFTP.HostFileName = remoteName;
+    return Run(request);
+}
+
+TransferResult FtpCommands::Transfer(Request request, const std::string& remoteName, const std::string& localPath,
+                                     std::int64_t offset)
+{
+    // A request that the client refuses leaves the previous transfer's figures standing.
+    if (!IsOpen())
+        return {};
+    KFTP.LocalFileName = localPath;
+    KFTP.RestartOffset = offset;
+    const bool succeeded = RunOn(remoteName, request);
+    if (!succeeded && !KFTP.ErrorMessage().empty())
+        LastError_ = KFTP.ErrorMessage();
+    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes()};
+}

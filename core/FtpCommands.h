@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ftp/Ftpcli.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TransferResult {
+    bool Succeeded = false;
+    /// The server accepted the command, so the target has been written to.
+    bool Started = false;
+    std::int64_t Bytes = 0;
+};
+
+/// The client's blocking operations, with arguments and results in place of properties.
+class FtpCommands
+{
+public:
+    /// For the connection's settings and the events.
+    TFtpClient KFTP;
+
+    bool IsOpen() const { return KFTP.IsConnected(); }
+
+    /// Changes with every connect.
+    int ConnectionNumber() const { return Connects; }
+
+    /// A call is further down the stack and has yet to read its results, so no timer may start another.
+    bool IsWaiting() const { return Waits > 0; }
+
+    /// Why the last call failed; empty after a success.
+    const std::string& LastError() const { return LastError_; }
+
+    /// The last call was answered with a 5xx code: asking again will not help.
+    bool WasRefusedForGood() const { return !LastError_.empty() && IsOpen() && KFTP.ReplyCode() >= 500; }
+
+    bool Connect();
+    void Quit();
+    void Abort();
+
+    bool Cwd(const std::string& folder);
+    bool Cdup();
+    /// Nothing unless the reply names a folder.
+    std::optional<std::string> Pwd();
+    /// Nothing unless the reply holds a size.
+    std::optional<std::int64_t> Size(const std::string& name);
+
+    bool Mkd(const std::string& folder);
+    bool Rmd(const std::string& folder);
+    bool Dele(const std::string& name);
+    bool Rename(const std::string& oldName, const std::string& newName);
+
+    bool SendType(bool binary);
+    /// Sends TYPE I unless the server has already accepted that.
+    bool EnsureBinary() { return BinaryInForce || SendType(true); }
+
+    /// Lists the current folder into the file.
+    bool Dir(const std::string& localPath);
+
+    TransferResult Put(const std::string& localPath, const std::string& remoteName);
+    TransferResult Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
+    TransferResult Get(const std::string& remoteName, const std::string& localPath);
+    TransferResult RestGet(const std::string& remoteName, const std::string& localPath);
+
+private:
+    using Request = bool (TFtpClient::*)();
+
+    bool Run(Request request);
+    bool RunOn(const std::string& remoteName, Request request);
+    TransferResult Transfer(Request request, const std::string& remoteName, const std::string& localPath,
+                            std::int64_t offset = 0);
+
+    int Waits = 0;
+    int Connects = 0;
+    bool BinaryInForce = false;
+    std::string LastError_;
+};

@@ -1,0 +1,69 @@
+#include "core/HandOff.h"
+
+#include "core/QueueFiller.h"
+#include "platform/Bytes.h"
+#include "platform/Descriptor.h"
+#include "platform/Shell.h"
+#include "platform/TextLines.h"
+
+#include <cerrno>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char FileName[] = "AddFile.tmp";
+constexpr char RecordEnd[] = "\r\r\n";
+
+bool AppendUnderLock(const std::string& path, const std::string& records)
+{
+    for (;;) {
+        const TDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+        struct stat status = {};
+        if (!file.IsOpen() || flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0)
+            return false;
+        // Without a link, the reader has taken this file while we waited for the lock.
+        if (status.st_nlink > 0)
+            return write(file.Get(), records.data(), records.size()) == std::ssize(records);
+    }
+}
+
+} // namespace
+
+bool HandOver(const std::vector<std::string>& paths)
+{
+    bool complete = true;
+    std::string records;
+    for (const std::string& given : paths) {
+        const std::string path = Trim(given).empty() ? "" : AbsolutePath(given);
+        if (HasLineBreak(path))
+            complete = false;
+        else
+            records += path + RecordEnd;
+    }
+    return (records.empty() || AppendUnderLock(DataFolder() + FileName, records)) && complete;
+}
+
+std::optional<std::vector<std::string>> TakeHandOff()
+{
+    const std::string path = DataFolderPath() + FileName;
+    const TDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.IsOpen() ? flock(file.Get(), LOCK_EX | LOCK_NB) != 0 : errno == ENOENT)
+        return std::nullopt;
+
+    std::vector<std::string> lines;
+    try {
+        lines = ReadLines(path);
+        if (lines.empty())
+            return std::nullopt; // just created; its writer has yet to take the lock
+    } catch (const std::runtime_error&) {
+        // It is reported as holding no paths.
+    }
+    // A file that stays would be queued again every second.
+    if (unlink(path.c_str()) != 0)
+        return std::nullopt;
+    return lines;
+}

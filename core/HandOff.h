@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// "AddFile.tmp" carries the paths of later starts to the running instance. Both sides lock the file, and the reader
+// deletes it under the lock, so no record can fall between reading and deleting.
+
+/// Appends the paths, made absolute. False when the file cannot be written, or a path holds a line break and had to
+/// be left out.
+bool HandOver(const std::vector<std::string>& paths);
+
+/// The file's lines, after which it is gone. Nothing while there is no file, or a writer is at work.
+std::optional<std::vector<std::string>> TakeHandOff();

@@ -1,0 +1,103 @@
+#include "core/Navigator.h"
+
+#include "core/Session.h"
+#include "core/Texts.h"
+
+Navigator::Navigator(Session& session) : Link(session)
+{
+    QObject::connect(&LookIfEmptyTimer, &QTimer::timeout, [this] { LookIfEmptyTimerTimer(); });
+    LookIfEmptyTimer.start(std::chrono::seconds(1));
+}
+
+void Navigator::Refresh()
+{
+    Run(Op::Browse, [] { return true; });
+}
+
+void Navigator::Open(const RemoteEntry& entry)
+{
+    if (entry.IsParent())
+        GoUp();
+    else if (entry.IsFolder())
+        GoTo(entry.Name);
+    else
+        Link.MayStart();
+}
+
+void Navigator::GoUp()
+{
+    Run(Op::Browse, [this] {
+        Link.Folder.ChangeToParent();
+        return true;
+    });
+}
+
+void Navigator::GoTo(const std::string& path)
+{
+    Run(Op::Browse, [&] {
+        Link.Folder.ChangeDir(path);
+        return true;
+    });
+}
+
+void Navigator::AskAndChangeFolder()
+{
+    Run(Op::ChangeDirectory, [this] {
+        const std::string path = AskName(Text::ChangeFolderCaption, Text::ChangeFolderPrompt, "");
+        if (!path.empty())
+            Link.Folder.ChangeDir(path);
+        return !path.empty();
+    });
+}
+
+void Navigator::AskAndCreateFolder()
+{
+    Run(Op::MakeDirectory, [this] {
+        const std::string name = AskName(Text::CreateFolderCaption, Text::CreateFolderPrompt, "");
+        if (!name.empty())
+            Link.Ftp.Mkd(name);
+        return !name.empty();
+    });
+}
+
+void Navigator::AskAndRename(const RemoteEntry& entry)
+{
+    if (entry.IsParent())
+        return;
+    Run(Op::Rename, [&] {
+        const std::string name = entry.IsFolder()
+                                     ? AskName(Text::RenameFolderCaption, Text::RenameFolderPrompt, entry.Name)
+                                     : AskName(Text::RenameFileCaption, Text::RenameFilePrompt, entry.Name);
+        if (!name.empty())
+            Link.Ftp.Rename(entry.Name, name);
+        return !name.empty();
+    });
+}
+
+void Navigator::Run(Op name, const std::function<bool()>& command)
+{
+    if (!Link.MayStartOnline())
+        return;
+    const Operation operation(Link.State, name);
+    if (command() && !Link.Folder.RefreshRemoteList() && operation.AbortRequested())
+        Link.Logbook.AddLog("$Process Canceled By User");
+}
+
+std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)
+{
+    const std::string folder = Link.Folder.CurrentRemoteDir();
+    std::string answer = Link.User.AskText(Link.Lang.LangText(caption), Link.Lang.LangText(prompt), preset);
+    if (answer.empty() || answer == preset)
+        return {};
+    if (!Link.Connection.AwaitReconnect() || Link.Folder.CurrentRemoteDir() != folder) {
+        Link.Logbook.AddLog("$Nothing was done: the connection to " + folder + " was lost");
+        return {};
+    }
+    return answer;
+}
+
+void Navigator::LookIfEmptyTimerTimer()
+{
+    if (Link.State.Connected && !Link.State.Busy() && !Link.State.HasRunningOperation() && Link.Folder.AwaitsListing())
+        Refresh();
+}

@@ -1,0 +1,89 @@
+#include "core/RemoteEditor.h"
+
+#include "core/Batch.h"
+#include "core/Formats.h"
+#include "core/LocalFiles.h"
+#include "core/Session.h"
+#include "core/Texts.h"
+#include "core/TreeWalker.h"
+#include "platform/Bytes.h"
+#include "platform/Shell.h"
+
+namespace {
+
+bool IsHtml(const std::string& name)
+{
+    const std::string extension = LowerCase(ExtractExtension(name));
+    return extension == ".htm" || extension == ".html";
+}
+
+void TellEditorNotFound(Session& session)
+{
+    session.User.Tell({session.Lang.LangText(Text::EditorNotFound), BoxIcon::Warning, BoxButtons::Ok});
+}
+
+/// True when the user wants the copy uploaded.
+bool LetUserEdit(Session& session, const std::string& editor, const std::string& copy)
+{
+    if (!session.User.Confirm({session.Lang.LangText(Text::EditNow), BoxIcon::Information, BoxButtons::OkCancel}))
+        return false;
+    try {
+        StartProgram(editor, {copy});
+    } catch (const std::runtime_error& error) {
+        session.Logbook.AddLog("$" + std::string(error.what()));
+        TellEditorNotFound(session);
+        return false;
+    }
+    return session.User.Confirm({session.Lang.LangText(Text::UploadEditQuestion), BoxIcon::Information});
+}
+
+} // namespace
+
+bool CanEdit(const Options& options, const RemoteEntry& entry)
+{
+    if (entry.IsFolder() || entry.IsParent())
+        return false;
+    if (IsHtml(entry.Name) && !options.HtmlEditor().empty())
+        return true;
+    const bool isText = LowerCase(ExtractExtension(entry.Name)) == ".txt";
+    return (isText || options.TextEditorForAllTypes()) && !options.TextEditor().empty();
+}
+
+void EditRemoteFile(Session& session, const RemoteEntry& entry)
+{
+    if (!session.MayStartOnline())
+        return;
+    Batch batch(session);
+    batch.Begin(Op::EditFile);
+
+    const std::string editor = IsHtml(entry.Name) ? session.Opts.HtmlEditor() : session.Opts.TextEditor();
+    if (!LocalFileExists(editor)) {
+        TellEditorNotFound(session);
+        return;
+    }
+    if (!IsPlainLocalName(entry.Name)) {
+        session.Logbook.AddLog("Skipped " + entry.Name);
+        return;
+    }
+    if (!batch.FindStartFolder())
+        return;
+
+    FtpCommands& ftp = session.Ftp;
+    TPrivateFolder folder;
+    const std::string copy = folder.Path() + entry.Name;
+    const std::string original = JoinPath(batch.StartRemoteDir(), entry.Name);
+    const auto fetch = [&] {
+        return ftp.EnsureBinary() && ftp.Get(original, copy).Succeeded ? Attempt::Done : Attempt::Failed;
+    };
+    const auto store = [&] {
+        return ftp.EnsureBinary() && ftp.Put(copy, original).Succeeded ? Attempt::Done : Attempt::Failed;
+    };
+
+    if (!batch.Try(original, fetch))
+        return;
+    Delay(std::chrono::seconds(1), [&] { return batch.IsCancelled(); });
+    if (batch.IsCancelled() || !LetUserEdit(session, editor, copy) || batch.Try(original, store))
+        return;
+    folder.Keep();
+    session.Logbook.AddLog("$The changes were not uploaded. They are kept in " + copy);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/RemoteList.h"
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class FtpCommands;
+class OperationState;
+
+struct ListingResult {
+    /// The server named the folder.
+    bool Located = false;
+    /// The list holds the folder's present entries.
+    bool Listed = false;
+
+    explicit operator bool() const { return Located && Listed; }
+};
+
+/// The folder that the server is in, and its entries. All changes of folder go through here, so that the list can
+/// never show one folder's rows while commands act in another.
+class RemoteFolder : public QObject
+{
+    Q_OBJECT
+
+public:
+    RemoteFolder(FtpCommands& ftp, const OperationState& state);
+
+    RemoteList List;
+
+    /// Empty only without a connection, or while nothing has told where the server is.
+    const std::string& CurrentRemoteDir() const { return CurrentRemoteDir_; }
+
+    /// False while CurrentRemoteDir is only worked out from the last change of folder, which a link can belie.
+    bool IsConfirmed() const { return Confirmed; }
+
+    /// Whether the server is surely in the folder of that absolute path.
+    bool IsIn(const std::string& path) const;
+
+    bool ChangeDir(const std::string& path);
+    bool ChangeToParent();
+
+    /// Asks the server where it is. False when it doesn't say.
+    bool Locate();
+
+    /// When the listing fails or is cancelled, the rows stay as they were.
+    ListingResult RefreshRemoteList();
+
+    /// No rows, and no listing has been tried that would explain why.
+    bool AwaitsListing() const { return List.Rows().empty() && !RemoteListEmpty; }
+
+    /// For a connection that has ended or is about to begin.
+    void Forget();
+
+signals:
+    void FolderChanged();
+
+private:
+    void MoveTo(const std::string& folder);
+    void ShowRows(RemoteEntries rows);
+    bool FetchRows();
+
+    FtpCommands& Ftp;
+    const OperationState& State;
+    std::string CurrentRemoteDir_;
+    /// The argument of the CWD that led here.
+    std::string EnteredAs;
+    bool Confirmed = false;
+    bool RefreshBusy = false;
+    bool RemoteListEmpty = false;
+};
+
+/// The folder and each of its parents, all ending in a slash.
+std::vector<std::string> FolderAndParents(const std::string& folder);

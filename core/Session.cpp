@@ -1,0 +1,19 @@
+#include "core/Session.h"
+
+Session::Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses)
+    : Lang(language),
+      Opts(options),
+      User(user),
+      Folder(Ftp, State),
+      Connection(Ftp, Folder, State, Logbook, options, user, pauses)
+{
+    Ftp.KFTP.OnProgress = [this](std::int64_t count, bool&) { Progress.KFTPProgress(count); };
+}
+
+bool Session::MayStart()
+{
+    if (!State.Busy() && !State.HasRunningOperation())
+        return true;
+    Logbook.AddLog("$Cannot Process Command. Buisy.");
+    return false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ConnectionControl.h"
+#include "core/ExistsRules.h"
+#include "core/FtpCommands.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/OperationState.h"
+#include "core/Options.h"
+#include "core/RemoteFolder.h"
+#include "core/TransferProgress.h"
+#include "core/UserQuestions.h"
+
+/// The connection and all that the commands working over it share.
+struct Session {
+    Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses = {});
+
+    /// The guard of every command: false, with a log line, while another one runs.
+    bool MayStart();
+
+    /// The same for commands that need the connection.
+    bool MayStartOnline() { return MayStart() && State.Connected; }
+
+    const Language& Lang;
+    Options& Opts;
+    UserQuestions& User;
+
+    OperationState State;
+    Log Logbook;
+    TransferProgress Progress;
+    /// They outlast a run: the exists dialog can preselect the last answer.
+    ExistsRules Rules;
+    FtpCommands Ftp;
+    RemoteFolder Folder;
+    ConnectionControl Connection;
+};

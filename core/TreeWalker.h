@@ -1,0 +1,59 @@
+#pragma once
+
+#include "components/KStack.h"
+#include "core/Batch.h"
+#include "core/RemoteList.h"
+
+#include <set>
+
+/// A name that means one entry of its own folder, and nothing else, in a command to the server.
+bool IsPlainRemoteName(const std::string& name);
+
+/// A name that stays inside a local folder it is joined to, here and on any disk that the folder is copied to.
+bool IsPlainLocalName(const std::string& name);
+
+/// The walk that download and delete share: depth first through a remote selection, each folder's files while the
+/// server is in that folder. Paths are made of the names walked, never of what the server says about them.
+class TreeWalker
+{
+protected:
+    TreeWalker(Session& session, Batch& batch);
+    virtual ~TreeWalker() = default;
+
+    /// Returns when every entry has been visited, or the batch has stopped.
+    void Walk(const RemoteEntries& selection);
+
+    /// The file lies in WalkDir. False when it was given up.
+    virtual bool VisitFile(const std::string& name) = 0;
+
+    /// False passes the folder over.
+    virtual bool WantsFolder(const std::string& path) = 0;
+
+    /// Called with the entries of each folder before they are visited. Returns those that may be.
+    virtual RemoteEntries Admit(RemoteEntries entries) = 0;
+
+    /// Drops the entries whose names fail the test, with a log line for each.
+    RemoteEntries WithoutUnsafeNames(RemoteEntries entries, bool (*isPlain)(const std::string&));
+
+    /// One try at being in WalkDir, which a reconnect may have left.
+    bool EnsureInWalkDir();
+
+    /// Whether nothing in or below the folder was given up or left out.
+    bool IsComplete(const std::string& path) const;
+
+    Session& Link;
+    Batch& Run;
+    /// The folder whose files are being visited.
+    std::string WalkDir;
+    /// The folders entered.
+    KStack DirStack;
+
+private:
+    void VisitFolder(const std::string& path);
+    void PushEntries(const RemoteEntries& rows);
+    void MarkIncomplete(const std::string& folder);
+
+    /// "f" and a name in WalkDir, or "d" and an absolute path.
+    KStack WorkStack;
+    std::set<std::string> IncompleteDirs;
+};

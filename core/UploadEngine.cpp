@@ -1,0 +1,65 @@
+#include "core/UploadEngine.h"
+
+#include "core/FileUpload.h"
+#include "core/LocalFiles.h"
+#include "core/Session.h"
+
+#include <QScopeGuard>
+
+void UploadEngine::Upload(Session& session, UploadQueue& queue)
+{
+    if (!session.MayStartOnline())
+        return;
+    Batch batch(session);
+    batch.Begin(Op::Upload);
+    session.Ftp.SendType(true);
+    if (!batch.FindStartFolder())
+        return;
+
+    {
+        const auto endRun = qScopeGuard([&queue] { queue.EndRun(); });
+        UploadEngine engine(session, queue, batch);
+        while (engine.UploadNext())
+            batch.Breathe();
+    }
+    session.Progress.Reset();
+    batch.ReturnToStart();
+}
+
+UploadEngine::UploadEngine(Session& session, UploadQueue& queue, Batch& batch)
+    : Link(session), Queue(queue), Run(batch), Rules(session, true), Folders(session, batch, Rules)
+{}
+
+bool UploadEngine::UploadNext()
+{
+    const auto item = Queue.NextWaiting();
+    if (!item || Run.Stopped())
+        return false;
+    if (Settle(item->Entry))
+        Queue.Finish(item->Key);
+    else
+        Queue.SetAside(item->Key);
+    return true;
+}
+
+bool UploadEngine::Settle(const QueueEntry& entry)
+{
+    const std::string localPath = entry.FullPath();
+    const UploadFolders::Target target = Folders.Prepare(entry.RelativeFolder);
+    if (target.State == UploadFolders::Outcome::Skipped)
+        return true;
+    if (Run.Stopped())
+        return false;
+    if (target.State == UploadFolders::Outcome::Failed) {
+        Link.Logbook.AddLog("$Given up: " + localPath + " (cannot enter " + target.Key + ")");
+        return false;
+    }
+    if (!LocalFileExists(localPath)) {
+        Link.Logbook.AddLog("File Not Found " + localPath);
+        return true;
+    }
+
+    FileUpload upload(Link, Folders, Rules, target.Key, localPath);
+    return Run.Try(
+        localPath, [&] { return upload.UploadFile(); }, [&] { return upload.GotFurther(); });
+}

@@ -1,0 +1,50 @@
+#include "core/Waiting.h"
+
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+namespace {
+
+constexpr int LookIntervalMs = 10;
+constexpr int TurnIntervalMs = 20;
+
+} // namespace
+
+bool ProcessEventsUntil(const std::function<bool()>& condition)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    look.start(LookIntervalMs);
+    loop.exec();
+    return condition();
+}
+
+void Delay(std::chrono::milliseconds time, const std::function<bool()>& cutShort)
+{
+    const QDeadlineTimer end(time);
+    ProcessEventsUntil([&] { return end.hasExpired() || cutShort(); });
+}
+
+Pacer::Pacer(QEventLoop::ProcessEventsFlags events) : Events(events), LastTurn(GetTickCount()) {}
+
+bool Pacer::IsDue() const
+{
+    return GetTickCount() - LastTurn >= TurnIntervalMs;
+}
+
+void Pacer::YieldIfDue()
+{
+    if (!IsDue())
+        return;
+    QCoreApplication::processEvents(Events);
+    LastTurn = GetTickCount();
+}
