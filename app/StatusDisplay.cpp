@@ -12,11 +12,21 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+/// Each panel's least width, and the text that it must show whole in any font.
+constexpr std::pair<int, const char*> PanelSizes[] = {{200, ""}, {80, "Disconnected"}, {90, "Rename File/Directory"},
+                                                      {150, ""}, {50, "00:00:00"},     {70, "888888.8 KB/s"},
+                                                      {50, ""}};
+constexpr int PanelPadding = 10;
+
+} // namespace
+
 StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue)
     : Bar(bar), Memo1(logView), Link(session), Queue(queue), CGauge1(new QProgressBar)
 {
-    for (const int width : {200, 80, 90, 150, 50, 70, 50})
-        Bar.AddPanel(width);
+    for (const auto& [width, longestText] : PanelSizes)
+        Bar.AddPanel(std::max(width, Bar.fontMetrics().horizontalAdvance(longestText) + PanelPadding));
     CGauge1->setObjectName("CGauge1");
     CGauge1->setValue(0);
     Bar.PlaceControl(GaugePanel, CGauge1);

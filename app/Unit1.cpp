@@ -29,9 +29,9 @@ TForm1::TForm1(TKReg& settings, const TKKeey& scrambler, Language& language, Dia
       Controls(std::make_unique<Ui::Form1>())
 {
     Controls->setupUi(this);
-    Layout = std::make_unique<WindowLayout>(*this, *Controls->Splitter1, *Controls->Splitter2, Settings);
     Status = std::make_unique<StatusDisplay>(*Controls->StatusBar1, *Controls->Memo1, Link, Queue);
     FormCreate();
+    Layout = std::make_unique<WindowLayout>(*this, *Controls->Splitter1, *Controls->Splitter2, Settings);
 }
 
 TForm1::~TForm1()

@@ -26,7 +26,7 @@ bool IsHorizontal(const QSplitter& splitter)
 WindowLayout::WindowLayout(QWidget& window, QSplitter& queueAndLog, QSplitter& remoteAndQueue, const TKReg& settings)
     : Window(window), Settings(settings), QueueLogSplit{queueAndLog, 20, 40}, RemoteQueueSplit{remoteAndQueue, 150, 120}
 {
-    Window.setMinimumSize(SmallestOuterSize - Frame);
+    Window.setMinimumSize((SmallestOuterSize - Frame).expandedTo({Window.minimumSizeHint().width(), 0}));
     for (Bar* bar : {&QueueLogSplit, &RemoteQueueSplit}) {
         bar->Splitter.installEventFilter(this);
         connect(&bar->Splitter, &QSplitter::splitterMoved, this,
