@@ -103,7 +103,7 @@ void TForm2::AddConnection()
 void TForm2::DeleteConnection()
 {
     if (const std::optional<int> row = SelectedRow()) {
-        // Otherwise the view selects a neighbour, and a double click on the button deletes that too.
+        // The selection must not pass to a neighbour, which a double click on the button would delete too.
         Selection.clear();
         Model.Remove(*row);
     }
