@@ -1,0 +1,194 @@
+#include "core/Navigator.h"
+#include "core/RemoteEditor.h"
+#include "tests/core/Rig.h"
+#include "tests/support/Processes.h"
+
+#include <filesystem>
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Connecting = CoreTest;
+
+struct Browsing : CoreTest {
+    Navigator Navigation{Link};
+};
+
+struct Editing : CoreTest {
+    Editing()
+    {
+        Opts.Editor = Editor.Path;
+        PutRemote({{"w/Queue.dat", "old"}});
+        Connect("/w");
+        User.Meanwhile = [this, questions = 0]() mutable {
+            if (++questions == 2) {
+                Copy = Editor.NextStart().at(1);
+                PutFile(Copy, FileContent(Copy) + " and new");
+                WhileEditing();
+            }
+        };
+    }
+    void Edit() { EditRemoteFile(Link, Select({"Queue.dat"}).front()); }
+
+    RecordingProgram Editor{Local / "my editor"};
+    std::function<void()> WhileEditing = [] {};
+    std::string Copy;
+};
+
+} // namespace
+
+TEST_F(Connecting, ARetriedConnectStillEntersTheStoredFolder)
+{
+    PutRemote({{"first/f", ""}, {"second/f", ""}});
+    Connect("/first");
+    Server.OnFirst(2, FtpServer::Greeting, {.CloseBefore = true});
+    Connect("/second");
+    ASSERT_TRUE(WaitUntil([this] { return Link.Connection.IsUsable(); }));
+    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/second");
+}
+
+TEST_F(Connecting, AConnectionThatClosesDuringTheLoginPauseNeverCountsAsConnected)
+{
+    Session link(Lang, Opts, User, {.Login = 200ms});
+    Server.On("PASS", {.CloseAfter = true});
+    link.Connection.Connect({"", "127.0.0.1", "/", "u", Scrambler.Encode("p"), Server.Port()}, Scrambler);
+    EXPECT_FALSE(WaitUntil([&] { return link.State.Connected && !link.Ftp.IsOpen(); }, 500ms));
+}
+
+TEST_F(Connecting, AProxyWithoutANameIsNotBypassed)
+{
+    Opts.Proxy = "";
+    BeginConnect();
+    EXPECT_EQ(Server.ConnectionsAccepted(), 0);
+    EXPECT_THAT(LogText(), HasSubstr("$Error"));
+}
+
+TEST(LostConnection, AnOperationResumesWithinTheBudgetOrEndsWithItsQueue)
+{
+    const struct {
+        bool Resume;
+        int FailingConnects;
+        bool Resumes;
+    } cases[] = {{true, 2, true}, {true, 3, false}, {false, 0, false}};
+    for (const auto& [resume, failingConnects, resumes] : cases) {
+        Rig rig;
+        rig.Opts.Resume = resume;
+        rig.Opts.Reconnects = 2;
+        rig.Connect();
+        rig.Server.Once("STOR b", {.CloseBefore = true});
+        rig.Server.OnFirst(failingConnects, FtpServer::Greeting, {.Reply = "421 Too many users"});
+        for (const char* name : {"a", "b", "c"})
+            rig.Enqueue(name, name);
+        rig.Upload();
+
+        EXPECT_EQ(rig.QueuedNames(), resumes ? Strings{} : Strings({"b", "c"})) << rig.LogText();
+        EXPECT_EQ(rig.LogText().find("$Upload stopped") == std::string::npos, resumes);
+        EXPECT_EQ(rig.Server.ConnectionsAccepted(), resume ? 4 : 1);
+        EXPECT_TRUE(rig.Link.MayStart());
+    }
+}
+
+TEST_F(Connecting, KeepAliveDuringAQuestionLeavesTheOperationAlone)
+{
+    PutRemote({{"f", "old"}});
+    Opts.KeepAliveEvery = 1;
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    User.Meanwhile = [this] {
+        Server.ClearCommands();
+        ASSERT_TRUE(WaitUntil([this] { return !Server.Commands().empty(); }));
+        EXPECT_THAT(Server.Commands(), Each("PWD"));
+    };
+    Enqueue("f", "new\n");
+    Upload();
+    EXPECT_EQ(Remote(), (FileTree{{"f", "new\n"}}));
+}
+
+TEST_F(Browsing, TheListNeverShowsTheRowsOfAnotherFolder)
+{
+    PutRemote({{"a/b/f", ""}, {"top", ""}});
+    Connect();
+    Server.On("LIST", {.Reply = "550 No"});
+    Navigation.Refresh();
+    EXPECT_THAT(RowNames(), ElementsAre("a", "top")) << "the same folder keeps its rows";
+
+    Navigation.GoTo("a");
+    EXPECT_THAT(RowNames(), ElementsAre(".."));
+    Navigation.GoUp();
+    EXPECT_THAT(RowNames(), IsEmpty());
+    EXPECT_FALSE(Link.Folder.AwaitsListing()) << "or the poll would try for ever";
+
+    Server.ClearScript();
+    Server.Once("LIST", {.Hold = true});
+    WhenHeld([this] {
+        Link.Connection.Cancel();
+        Server.Release();
+    });
+    Navigation.GoTo("/a");
+    EXPECT_THAT(RowNames(), ElementsAre(".."));
+
+    Link.Connection.Cancel(); // with nothing running
+    Navigation.GoTo("b");
+    EXPECT_THAT(RowNames(), ElementsAre("..", "f"));
+}
+
+TEST_F(Browsing, TheFolderIsKnownWithoutTheServersHelp)
+{
+    PutRemote({{"a/b/f", ""}});
+    Connect();
+    for (const char* reply : {"550 No", "257 somewhere"}) {
+        Server.On("PWD", {.Reply = reply});
+        Navigation.GoTo("a/b");
+        EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/a/b");
+        Navigation.GoTo("missing");
+        Navigation.GoUp();
+        EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/a");
+        EXPECT_THAT(RowNames(), ElementsAre("..", "b"));
+        Navigation.GoTo("/");
+    }
+}
+
+TEST_F(Browsing, ARenameIsDroppedWhenTheReconnectEndsUpElsewhere)
+{
+    const FileTree tree = {{"w/f", "mine"}, {"f", "another"}};
+    PutRemote(tree);
+    Connect("/w");
+    User.Typed = {"g"};
+    User.Meanwhile = [this] {
+        Server.Once("CWD", {.Reply = "450 Not now"});
+        Server.DropConnections();
+        ASSERT_TRUE(WaitUntil([this] { return !Link.State.Connected; }));
+    };
+    Navigation.AskAndRename(Select({"f"}).front());
+    EXPECT_EQ(Remote(), tree);
+    EXPECT_THAT(LogText(), HasSubstr("$Nothing was done"));
+}
+
+TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
+{
+    WhileEditing = [this] {
+        const auto folder = std::filesystem::path(Copy).parent_path();
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+        Server.DropConnections();
+    };
+    Edit();
+    EXPECT_EQ(Remote(), (FileTree{{"w/Queue.dat", "old and new"}}));
+    EXPECT_FALSE(std::filesystem::exists(Copy));
+}
+
+TEST_F(Editing, AFailedUploadKeepsTheCopyAndAFailedRetrievalEndsTheCommand)
+{
+    Server.On("STOR", {.Reply = "553 No"});
+    Edit();
+    EXPECT_EQ(FileContent(Copy), "old and new");
+    EXPECT_THAT(LogText(), HasSubstr("kept in " + Copy));
+    std::filesystem::remove(Copy);
+    std::filesystem::remove(std::filesystem::path(Copy).parent_path());
+
+    Server.On("RETR", {.Reply = "550 No"});
+    User.Meanwhile = [] { ADD_FAILURE() << "there is nothing to edit"; };
+    Edit();
+    EXPECT_TRUE(Link.MayStart());
+}

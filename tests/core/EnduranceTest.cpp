@@ -1,0 +1,233 @@
+#include "core/FolderCounter.h"
+#include "platform/Clock.h"
+#include "tests/core/Rig.h"
+#include "tests/support/RealServers.h"
+
+#include <filesystem>
+#include <random>
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Job { Upload, Download, Delete };
+
+const FileTree Site = {{"site/a", RandomBytes(9000, 1)},
+                       {"site/empty", ""},
+                       {"site/sub/a", RandomBytes(7000, 2)},
+                       {"site/sub/deep/b", RandomBytes(5000, 3)}};
+
+/// The same names wherever a step could go astray.
+const FileTree Bystanders = {{"a", "1"}, {"b", "2"}, {"site/a", "3"}, {"w/a", "4"}, {"w/sub/a", "5"}};
+
+/// One small batch in /w, and the promises that hold for it whatever happens on the way.
+struct Trial : Rig {
+    explicit Trial(Job job) : Kind(job)
+    {
+        PutRemote(Bystanders);
+        PutTree(job == Job::Upload ? Local.Path() : Server.Root() / "w", Site);
+        // One file has an older namesake at its target, which a wrong resume would leave standing.
+        if (job != Job::Delete)
+            PutFile((job == Job::Upload ? Server.Root() / "w" : Target.Path()) + "/site/a", "older");
+        if (job == Job::Upload)
+            QueueTools.AddPaths({Local / "site"});
+        User.FileAnswer = FileAction::Overwrite;
+        Connect("/w");
+    }
+
+    void Run()
+    {
+        Kind == Job::Upload ? Upload() : Kind == Job::Download ? Download({"site"}) : Delete({"site"});
+        EXPECT_FALSE(Link.State.Busy() || Link.State.HasRunningOperation());
+
+        FileTree outside = Remote();
+        std::erase_if(outside, [](const auto& file) {
+            return file.first.starts_with("w/site/") && Site.contains(file.first.substr(2));
+        });
+        EXPECT_EQ(outside, Bystanders);
+        EXPECT_THAT(Downloaded(), Each(Key(Truly([](const std::string& name) { return Site.contains(name); }))));
+        for (const std::string& name : Unfinished())
+            EXPECT_TRUE(IsReported(name)) << name;
+    }
+
+    Strings Unfinished() const
+    {
+        const FileTree target = Kind == Job::Download ? Downloaded() : TreeContent(Server.Root() / "w");
+        Strings names;
+        for (const auto& [name, content] : Site) {
+            const auto file = target.find(name);
+            if (Kind == Job::Delete ? file != target.end() : file == target.end() || file->second != content)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    bool IsReported(const std::string& name) const
+    {
+        const std::string log = LogText();
+        const auto logged = [&](const std::string& text) { return log.find(text) != std::string::npos; };
+        if (Kind == Job::Upload && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
+            return false;
+        if (logged(" stopped: ") || logged(" canceled by user") || logged("$Given up: the server does not confirm"))
+            return true;
+        if (Kind == Job::Upload)
+            return logged("$Given up: " + Local / name + ' ');
+        if (Kind == Job::Delete && logged("DELE " + std::filesystem::path(name).filename().string() + ".\n550 "))
+            return true;
+        return logged("$Given up: /w/" + name) ||
+               std::ranges::any_of(FolderAndParents("/w/" + name), [&](std::string folder) {
+                   folder.back() = ' ';
+                   return logged("$Given up: folder " + folder);
+               });
+    }
+
+    const Job Kind;
+};
+
+bool IsTransfer(const std::string& command)
+{
+    return command == "LIST" || command.starts_with("STOR") || command.starts_with("APPE") ||
+           command.starts_with("RETR");
+}
+
+FtpAction RandomFault(const std::string& command, std::mt19937& random)
+{
+    const auto bytes = static_cast<std::int64_t>(random() % 6000);
+    switch (random() % (IsTransfer(command) ? 9 : 5)) {
+    case 0:
+        return {.CloseBefore = true};
+    case 1:
+        return {.CloseUnanswered = true};
+    case 2:
+        return {.CloseAfter = true};
+    case 3:
+        return {.Reply = "550 Refused"};
+    case 4:
+        return {.Hold = true};
+    case 5:
+        return {.CutAfter = bytes};
+    case 6:
+        return {.BreakDataAfter = bytes};
+    case 7:
+        return {.StallAfter = bytes};
+    default:
+        return {.FinalReply = "451 Failed", .BreakDataAfter = bytes};
+    }
+}
+
+int FromEnvironment(const char* name, int otherwise)
+{
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : otherwise;
+}
+
+struct Sweep : TestWithParam<Job> {
+};
+struct RoundTrip : TestWithParam<FtpServerKind>, Rig {
+};
+using SlowLink = CoreTest;
+
+} // namespace
+
+TEST_P(Sweep, OneCutAnywhereCostsNothing)
+{
+    Trial clean(GetParam());
+    clean.Run();
+    const Strings commands = clean.Server.Commands();
+    ASSERT_THAT(clean.Unfinished(), IsEmpty());
+
+    for (int at = 0; at < std::ssize(commands); ++at) {
+        std::vector<FtpAction> cuts = {{.CloseBefore = true}, {.CloseUnanswered = true}, {.CloseAfter = true}};
+        if (IsTransfer(commands[at]))
+            cuts.insert(cuts.end(), {{.CutAfter = 0}, {.CutAfter = 30}});
+        for (const FtpAction& cut : cuts) {
+            Trial trial(GetParam());
+            trial.Server.SetHook([at, cut](const std::string&, int index) { return index == at ? cut : FtpAction{}; });
+            trial.Run();
+            // A download asks where it is before it asks the user, and so before there is anything to resume.
+            if (GetParam() != Job::Download || at > 0) {
+                EXPECT_THAT(trial.Unfinished(), IsEmpty());
+            }
+            ASSERT_FALSE(HasFailure()) << "cut at " << at << ", " << commands[at] << '\n' << trial.LogText();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete));
+
+// The long run: TESSARO_SOAK_BATCHES=1000 core_tests --gtest_filter='Soak.*'
+TEST(Soak, RandomFaultsLoseNothingUnreported)
+{
+    const int firstSeed = FromEnvironment("TESSARO_SOAK_SEED", 1);
+    for (int seed = firstSeed; seed < firstSeed + FromEnvironment("TESSARO_SOAK_BATCHES", 90); ++seed) {
+        std::mt19937 random(seed);
+        Trial trial(static_cast<Job>(seed % 3));
+        trial.Opts.Resume = random() % 8 != 0;
+        trial.Opts.Reconnects = 1 + static_cast<int>(random() % 5);
+        trial.Link.Ftp.KFTP.Timeout = 1;
+        trial.Server.SetHook(
+            [rarity = 4 + random() % 30, faults = std::mt19937(random())](const std::string& command, int) mutable {
+                return faults() % rarity == 0 ? RandomFault(command, faults) : FtpAction{};
+            });
+
+        // Most stalls pass; some run into the time-out, and some make the user cancel.
+        QTimer watch;
+        std::int64_t patientUntil = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!trial.Server.IsHolding() || GetTickCount() < patientUntil)
+                return;
+            const auto choice = random() % 12;
+            if (choice == 0) {
+                patientUntil = GetTickCount() + 1300;
+                return;
+            }
+            if (choice <= 3)
+                trial.Link.Connection.Cancel();
+            trial.Server.Release();
+        });
+        watch.start(5);
+        trial.Run();
+        ASSERT_FALSE(HasFailure()) << "seed " << seed << '\n' << trial.LogText();
+    }
+}
+
+TEST_P(RoundTrip, ATreeGoesUpIsCountedComesDownAndIsDeleted)
+{
+    FileTree tree = Site;
+    for (const char* name : {"two  blanks", "Grüße/<b>ü", "M\xFCller/\xE4", "say \"hi\"/it's", "-rf", "50% & more;"})
+        tree[std::string("site/") + name] = std::string("line\r\nends\n") + name;
+    PutTree(Local.Path(), tree);
+    const RealFtpServer server(GetParam());
+    ConnectTo(server.Port(), server.User(), server.Password(), server.Home());
+    QueueTools.AddPaths({Local / "site"});
+    Upload();
+    EXPECT_TRUE(TreeContent(server.Root().Path()) == tree) << LogText();
+
+    CountFigures figures;
+    FolderCounter::CountSelection(Link, Select({"site"}), [&](const CountFigures& latest) { figures = latest; });
+    EXPECT_EQ(figures.CountFiles, std::ssize(tree));
+
+    Download({"site"});
+    EXPECT_TRUE(Downloaded() == tree) << LogText();
+    Delete({"site"});
+    EXPECT_TRUE(std::filesystem::is_empty(server.Root().Path())) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RoundTrip, ValuesIn(AllFtpServerKinds),
+                         [](const auto& test) { return NameOf(test.param); });
+
+TEST_F(SlowLink, AFileThatTakesSeveralTimeOutsGoesUpAndDownInOnePiece)
+{
+    const std::string content = RandomBytes(160'000);
+    const FtpAction twentyKilobytesASecond = {.Trickle = 50ms, .TrickleBytes = 1000};
+    Server.On("STOR", twentyKilobytesASecond);
+    Server.On("RETR", twentyKilobytesASecond);
+    Opts.Timeout = 2;
+    Connect();
+    Enqueue("slow", content);
+    Upload();
+    Download({"slow"});
+
+    EXPECT_TRUE(Downloaded()["slow"] == content);
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1) << LogText();
+}

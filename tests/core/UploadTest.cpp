@@ -1,0 +1,321 @@
+#include "tests/core/Rig.h"
+
+#include <filesystem>
+
+using namespace testing;
+
+namespace {
+
+using Uploading = CoreTest;
+
+const std::string Big = RandomBytes(300'000);
+
+Strings WithoutPort(Strings commands)
+{
+    std::erase_if(commands, [](const std::string& command) { return command.starts_with("PORT"); });
+    return commands;
+}
+
+} // namespace
+
+TEST_F(Uploading, SendsTheseCommandsInThisOrder)
+{
+    PutRemote({{"w/old", "o"}});
+    Connect("/w");
+    Enqueue("x.txt", "x", "\\a\\");
+    Enqueue("y.txt", "y", "\\a\\");
+    Upload();
+
+    const Strings listing = {"PWD", "TYPE A", "LIST", "TYPE I"};
+    Strings expected = {"TYPE I", "PWD"};
+    for (const Strings& part : {listing,
+                                {"MKD /w/a/", "CWD /w/a/"},
+                                listing,
+                                {"TYPE I", "STOR x.txt", "TYPE I", "STOR y.txt", "CWD /w"},
+                                listing})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(WithoutPort(Server.Commands()), expected);
+    EXPECT_THAT(RowNames(), ElementsAre("..", "a", "old"));
+    EXPECT_FALSE(Link.State.Busy());
+}
+
+TEST_F(Uploading, EveryEntryLandsInItsOwnFolderAndOnlyOlderFoldersAreAskedAbout)
+{
+    PutRemote({{"w/has/keep", "k"}, {"w/has/deep/keep", "k"}, {"w/other/twin/keep", "k"}});
+    Connect("/w");
+    Enqueue("1", "1", "\\new\\er\\est\\");
+    Enqueue("2", "2");
+    Enqueue("3", "3", "\\other\\");
+    Enqueue("4", "4", "\\twin\\"); // listed in the folder entered last, but not in its own parent
+    Enqueue("5", "5", "\\has/deep\\");
+    Enqueue("6", "6", "\\new\\");
+    Enqueue("7", "7", "\\has\\");
+    Upload();
+
+    EXPECT_THAT(Remote(), IsSupersetOf(FileTree{{"w/new/er/est/1", "1"},
+                                                {"w/2", "2"},
+                                                {"w/other/3", "3"},
+                                                {"w/twin/4", "4"},
+                                                {"w/has/deep/5", "5"},
+                                                {"w/new/6", "6"},
+                                                {"w/has/7", "7"}}));
+    EXPECT_EQ(Remote().size(), 10);
+    EXPECT_THAT(User.AskedAbout, ElementsAre("other", "has", "has/deep"));
+    EXPECT_EQ(Queue.Count(), 0);
+}
+
+TEST_F(Uploading, ASkippedFolderTakesAllBelowItButNoSibling)
+{
+    const FileTree before = {{"a/b/keep", "k"}, {"a/bc/keep", "k"}};
+    PutRemote(before);
+    Connect();
+    User.SkipsFolder = "a/b";
+    Enqueue("1", "1", "\\a\\");
+    Enqueue("2", "2", "\\a\\b\\");
+    Enqueue("3", "3", "\\a\\b\\c\\");
+    Enqueue("4", "4", "\\a\\bc\\");
+    Upload();
+
+    EXPECT_THAT(Remote(), UnorderedElementsAre(Key("a/b/keep"), Key("a/bc/keep"), Key("a/1"), Key("a/bc/4")));
+    EXPECT_THAT(LogText(), HasSubstr("Skipped Directory : a/b/c."));
+    EXPECT_EQ(Queue.Count(), 0);
+}
+
+TEST(UploadRules, EachRuleLeavesTheRightBytes)
+{
+    const struct {
+        FileAction Answer;
+        FileTree Before;
+        std::string After;
+        bool SizeWorks = true;
+    } cases[] = {
+        {FileAction::Skip, {{"f", "old"}}, "old"},
+        {FileAction::Overwrite, {{"f", "a longer one"}}, "abcdef"},
+        {FileAction::OverwriteIfSizeDiffers, {{"f", "123456"}}, "123456"},
+        {FileAction::OverwriteIfSizeDiffers, {{"f", "12345"}}, "abcdef"},
+        {FileAction::Append, {{"f", "12"}}, "12cdef"},
+        {FileAction::Append, {{"f", "12"}}, "12cdef", false},
+        {FileAction::Append, {{"f", "1234567"}}, "1234567"},
+        {FileAction::Append, {{"F", "12"}}, "abcdef"},
+        {FileAction::Append, {{"F", "1"}, {"f", "123"}}, "123def", false},
+    };
+    for (const auto& [answer, before, after, sizeWorks] : cases) {
+        Rig rig;
+        rig.PutRemote(before);
+        if (!sizeWorks)
+            rig.Server.On("SIZE", {.Reply = "213 unknown"});
+        rig.Connect();
+        rig.User.FileAnswer = answer;
+        rig.Enqueue("f", "abcdef");
+        rig.Upload();
+        EXPECT_EQ(rig.Remote()["f"], after) << rig.LogText();
+        EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f"));
+        EXPECT_EQ(rig.Queue.Count(), 0);
+    }
+}
+
+TEST_F(Uploading, ExistenceAndSizesAreThoseOfTheMoment)
+{
+    Connect();
+    PutRemote({{"late", "12"}, {".hidden", "12"}});
+    Server.On("LIST", {.Listing = ListLine("late", false, 1)});
+    Opts.LowerCase = true;
+    User.FileAnswer = FileAction::Append;
+    Enqueue("late", "abcd");
+    Enqueue(".hidden", "abcd");
+    Enqueue("Twice", "ab");
+    Enqueue("TWICE", "1234");
+    Upload();
+
+    EXPECT_EQ(Remote(), (FileTree{{"late", "12cd"}, {".hidden", "12cd"}, {"twice", "ab34"}}));
+    EXPECT_THAT(User.AskedAbout, ElementsAre("late", ".hidden", "TWICE"));
+}
+
+TEST_F(Uploading, AnAnswerForAllHoldsForTheRunAndBeyondItOnlyWithAForcedChoice)
+{
+    PutRemote({{"a", "old"}, {"b", "old"}});
+    Connect();
+    User.ForAll = true;
+    for (const auto forced : {std::optional<FileAction>(), {}, {FileAction::Overwrite}}) {
+        Opts.ForcedForFiles = forced;
+        Enqueue("a", "new");
+        Enqueue("b", "new");
+        Upload();
+    }
+    EXPECT_THAT(User.AskedAbout, ElementsAre("a", "a"));
+    EXPECT_EQ(Remote(), (FileTree{{"a", "new"}, {"b", "new"}}));
+}
+
+TEST_F(Uploading, WhatFailsThreeTimesStaysQueuedAndTheRestGoesOn)
+{
+    Connect();
+    Server.On("STOR bad", {.Reply = "553 No"});
+    Server.On("CWD /locked/", {.Reply = "550 No"});
+    Enqueue("bad", "1");
+    Enqueue("in", "2", "\\locked\\");
+    Enqueue("below", "3", "\\locked\\sub\\");
+    Enqueue("gone", "4");
+    Enqueue("good", "5");
+    std::filesystem::remove(Queue.Entries()[3].FullPath());
+    Upload();
+
+    EXPECT_EQ(Remote(), (FileTree{{"good", "5"}}));
+    EXPECT_THAT(QueuedNames(), ElementsAre("bad", "in", "below"));
+    EXPECT_EQ(Server.Commands("STOR bad").size(), 3);
+    EXPECT_THAT(LogText(),
+                AllOf(HasSubstr("$Given up: " + Local / "0/bad (553 No)"), HasSubstr("$Given up: " + Local / "2/below"),
+                      HasSubstr("File Not Found " + Local / "3/gone")));
+
+    Server.ClearScript();
+    Upload();
+    EXPECT_EQ(Remote().size(), 4);
+}
+
+TEST_F(Uploading, AFolderThatCannotBeListedIsAskedBySize)
+{
+    PutRemote({{"there", "old"}, {"sub/there", "old"}});
+    Connect();
+    Server.On("LIST", {.Reply = "550 No"});
+    for (const char* folder : {"\\", "\\sub\\", "\\fresh\\"}) {
+        Enqueue("there", "new", folder);
+        Enqueue("new", "new", folder);
+    }
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre("there", "sub", "there"));
+    EXPECT_EQ(Remote(), (FileTree{{"there", "old"},
+                                  {"new", "new"},
+                                  {"sub/there", "old"},
+                                  {"sub/new", "new"},
+                                  {"fresh/there", "new"},
+                                  {"fresh/new", "new"}}));
+}
+
+TEST_F(Uploading, ItsOwnStumpIsCompletedHoweverOftenTheLineBreaks)
+{
+    Connect();
+    Server.On("STOR", {.CutAfter = 40'000});
+    Server.On("APPE", {.CutAfter = 40'000});
+    Enqueue("big", Big, "\\sub\\");
+    Upload();
+
+    EXPECT_TRUE(Remote() == (FileTree{{"sub/big", Big}}));
+    EXPECT_EQ(Server.Commands("APPE").size(), 7);
+    EXPECT_THAT(User.AskedAbout, IsEmpty());
+}
+
+TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
+{
+    const std::string older(1000, 'o');
+    const std::map<std::string, std::function<void(Rig&)>> cases = {
+        {"cut before the command", [](Rig& rig) { rig.Server.Once("STOR", {.CloseBefore = true}); }},
+        {"the server refuses to append",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.On("APPE", {.Reply = "451 Not permitted"});
+         }},
+        {"the server puts the older file back",
+         [&](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.Once("USER", {.Hold = true});
+             rig.WhenHeld([&] {
+                 rig.PutRemote({{"f", older}});
+                 rig.Server.Release();
+             });
+         }},
+        {"the local file changes",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.Once("USER", {.Hold = true});
+             rig.WhenHeld([&] {
+                 PutFile(rig.Local / "0/f", RandomBytes(Big.size() + 1, 2));
+                 rig.Server.Release();
+             });
+         }},
+        {"late data of the broken transfer arrives",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.Once("APPE", {.Hold = true});
+             rig.WhenHeld([&] {
+                 rig.PutRemote({{"f", Big.substr(0, 6000)}});
+                 rig.Server.Release();
+             });
+         }},
+    };
+    for (const auto& [name, arrange] : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", older}});
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Overwrite;
+        rig.Enqueue("f", Big);
+        arrange(rig);
+        rig.Upload();
+        EXPECT_TRUE(rig.Remote()["f"] == FileContent(rig.Local / "0/f")) << name << '\n' << rig.LogText();
+        EXPECT_EQ(rig.User.AskedAbout.size(), 1) << name;
+    }
+}
+
+TEST_F(Uploading, TheEntryThatWasSentLeavesTheQueueWhereverItStands)
+{
+    Connect();
+    for (const char* name : {"a", "b", "c", "d"})
+        Enqueue(name, name);
+    Server.Once("STOR a", {.Hold = true});
+    Server.On("STOR d", {.Reply = "553 No"});
+    WhenHeld([this] {
+        Queue.Sort(UploadQueue::NameColumn, false);
+        Queue.Remove(Queue.IdsAt({1}));
+        Server.Release();
+    });
+    Upload();
+
+    EXPECT_EQ(Remote(), (FileTree{{"a", "a"}, {"b", "b"}}));
+    EXPECT_THAT(QueuedNames(), ElementsAre("d"));
+}
+
+TEST_F(Uploading, CancelInTheExistsDialogChangesNothingAndReconnects)
+{
+    PutRemote({{"w/f", "old"}});
+    Connect("/w");
+    Opts.ForcedForFiles = FileAction::Overwrite;
+    User.FileAnswer = std::nullopt;
+    Enqueue("f", "new");
+    Enqueue("g", "new");
+    Upload();
+
+    ASSERT_TRUE(WaitUntil([this] { return Link.State.Connected; }));
+    EXPECT_EQ(Remote(), (FileTree{{"w/f", "old"}}));
+    EXPECT_THAT(QueuedNames(), ElementsAre("f", "g"));
+    EXPECT_THAT(RowNames(), ElementsAre("..", "f"));
+    EXPECT_THAT(LogText(), HasSubstr("Upload canceled by user.\nReconnect (5)."));
+}
+
+TEST_F(Uploading, AConnectionTakenUpElsewhereDuringTheQuestionMisplacesNothing)
+{
+    PutRemote({{"w/f", "old"}});
+    Connect("/w");
+    User.FileAnswer = FileAction::Overwrite;
+    User.Meanwhile = [this] {
+        Server.Once("CWD", {.Reply = "450 Not now"});
+        Server.DropConnections();
+        ASSERT_TRUE(WaitUntil([this] { return Link.Folder.CurrentRemoteDir() == "/" && Link.Connection.IsUsable(); }));
+    };
+    Enqueue("f", "new");
+    Upload();
+    EXPECT_EQ(Remote(), (FileTree{{"w/f", "new"}}));
+}
+
+TEST_F(Uploading, AFullQueueGoesUpInOneRun)
+{
+    FileTree tree;
+    for (int i = 0; i < 10'000; ++i)
+        tree["site/" + std::to_string(i % 20) + "/" + std::to_string(i)] = std::to_string(i);
+    PutTree(Local.Path(), tree);
+    QueueTools.AddPaths({Local / "site"});
+    ASSERT_EQ(Queue.Count(), 10'000);
+    Connect();
+    Upload();
+
+    EXPECT_TRUE(Remote() == tree);
+    EXPECT_EQ(Queue.rowCount(), 0);
+}
