@@ -1,0 +1,162 @@
+// The FTP client side by side with curl and lftp, against the same vsftpd on loopback in active mode.
+// The files lie below $TMPDIR, which needs room for 2 GiB.
+
+#include "ftp/Ftpcli.h"
+#include "platform/Bytes.h"
+#include "tests/support/RealServers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Rounds = 7;
+constexpr int Mebibyte = 1024 * 1024;
+constexpr int SmallFiles = 500;
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw std::runtime_error(what + " failed");
+}
+
+void RunPeer(const std::string& program, std::initializer_list<std::string> arguments)
+{
+    QStringList words;
+    for (const std::string& argument : arguments)
+        words << ToDisplay(argument);
+    Require(QProcess::execute(ToDisplay(program), words) == 0, program);
+}
+
+double Median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+double PeakMebibytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+class Bench
+{
+public:
+    void LargeFile(int mebibytes)
+    {
+        const std::string piece = RandomBytes(Mebibyte);
+        fs::create_directory(Here);
+        std::ofstream file(Here + "/large");
+        for (int i = 0; i < mebibytes; ++i)
+            file << piece;
+        file.close();
+
+        const std::string size = std::to_string(mebibytes) + " MiB";
+        const std::string url = Url + "files/large";
+        Compare(size + " up", "curl", There, &TFtpClient::Put, [&] {
+            RunPeer("curl", {"-sS", "-P", "-", "-T", Here + "/large", url});
+        });
+        Compare(size + " down", "curl", Here, &TFtpClient::Get, [&] {
+            RunPeer("curl", {"-sS", "-P", "-", "-o", Here + "/large", url});
+        });
+        fs::remove_all(Here);
+    }
+
+    void ManySmallFiles()
+    {
+        for (int i = 0; i < SmallFiles; ++i)
+            PutFile(Here + '/' + std::to_string(i), RandomBytes(1024, i));
+        const auto mirror = [&](const std::string& arguments) {
+            RunPeer("lftp", {"-c", "set ftp:passive-mode no; set net:connection-limit 1; open " + Url +
+                                       "; mirror --no-perms " + arguments});
+        };
+        const std::string work = std::to_string(SmallFiles) + " x 1 KiB";
+        Compare(work + " up", "lftp", There, &TFtpClient::Put, [&] { mirror("-R " + Here + " files"); });
+        Compare(work + " down", "lftp", Here, &TFtpClient::Get, [&] { mirror("files " + Here); });
+        fs::remove_all(Here);
+    }
+
+private:
+    using Transfer = bool (TFtpClient::*)();
+
+    /// Both sides copy the files of the other folder into the emptied `target`, taking turns to go first.
+    void Compare(const std::string& work, const char* peerName, const std::string& target, Transfer transfer,
+                 const std::function<void()>& peer)
+    {
+        const std::string source = target == Here ? There : Here;
+        std::vector<double> ours, theirs, ratios;
+        LongestPause = 0;
+        for (int run = 0; run < 2 * Rounds; ++run) {
+            const bool ourTurn = run % 2 == run / 2 % 2;
+            fs::remove_all(target);
+            fs::create_directory(target);
+            QElapsedTimer clock;
+            clock.start();
+            ourTurn ? RunClient(source, transfer) : peer();
+            (ourTurn ? ours : theirs).push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            for (const auto& file : fs::directory_iterator(source))
+                Require(fs::file_size(target / file.path().filename()) == file.file_size(), work);
+        }
+        std::ranges::transform(ours, theirs, std::back_inserter(ratios), std::divides());
+        printf("%-18s %7.3f s   %s %7.3f s   ratio %5.2f   longest pause %3lld ms   peak memory %5.1f MiB\n",
+               work.c_str(), Median(ours), peerName, Median(theirs), Median(ratios), LongestPause, PeakMebibytes());
+    }
+
+    void RunClient(const std::string& source, Transfer transfer)
+    {
+        QElapsedTimer sinceBeat;
+        QTimer heartbeat;
+        heartbeat.callOnTimeout([&] { LongestPause = std::max(LongestPause, sinceBeat.restart()); });
+        sinceBeat.start();
+        heartbeat.start(10);
+
+        TFtpClient client;
+        client.HostName = "127.0.0.1";
+        client.Port = Server.Port();
+        client.UserName = Server.User();
+        client.PassWord = Server.Password();
+        client.HostDirName = "files";
+        client.OnProgress = [](std::int64_t, bool&) {};
+        Require(client.Connect() && client.Cwd() && client.SendType(), "login");
+        for (const auto& file : fs::directory_iterator(source)) {
+            client.HostFileName = file.path().filename();
+            client.LocalFileName = Here + '/' + client.HostFileName;
+            Require((client.*transfer)(), "transfer");
+        }
+        client.Quit();
+    }
+
+    RealFtpServer Server{FtpServerKind::Vsftpd};
+    TempFolder Local;
+    std::string Here = Local / "files";
+    std::string There = Server.Root() / "files";
+    std::string Url = "ftp://127.0.0.1:" + Server.Port() + '/';
+    qint64 LongestPause = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QCoreApplication application(argc, argv);
+    try {
+        Bench bench;
+        printf("Medians of %d rounds; the ratio is that of our time to the peer's, round by round.\n", Rounds);
+        bench.LargeFile(5);
+        bench.LargeFile(1024);
+        bench.ManySmallFiles();
+    } catch (const std::exception& failure) {
+        fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+}

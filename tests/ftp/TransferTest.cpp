@@ -1,0 +1,285 @@
+#include "tests/ftp/ClientFixture.h"
+#include "tests/support/Loopback.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto Get = &TFtpClient::BeginGet;
+constexpr auto Put = &TFtpClient::BeginPut;
+
+class Transfer : public ScriptedFixture
+{
+protected:
+    /// Leaves the content only where the transfer takes it from, and returns the path of its target.
+    std::string Prepare(TFtpClient::StartOperation start)
+    {
+        const bool upload = start == Put || start == &TFtpClient::BeginSessionPut;
+        PutFile(upload ? Local / "file" : Server.Root() / "file", Content);
+        const std::string target = upload ? Server.Root() / "file" : Local / "file";
+        fs::remove(target);
+        return target;
+    }
+
+    void ExpectWhole(TFtpClient::StartOperation start)
+    {
+        const std::string target = Prepare(start);
+        ASSERT_EQ(Run(start), 0) << Client.ErrorMessage();
+        EXPECT_TRUE(FileContent(target) == Content);
+    }
+
+    void OnTransfer(const FtpAction& action)
+    {
+        Server.On("RETR", action);
+        Server.On("STOR", action);
+    }
+
+    std::string Content = RandomBytes(600'000);
+};
+
+class BothModes : public Transfer, public WithParamInterface<bool>
+{
+protected:
+    BothModes()
+    {
+        if (GetParam())
+            UsePassiveMode();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, BothModes, Bool(), [](const auto& info) { return info.param ? "Passive" : "Active"; });
+
+TEST_P(BothModes, MovesFilesOfAnySizeInSmallBlocks)
+{
+    LogIn();
+    for (const std::size_t size : {0, 1, 1514, 2048, 256 * 1024, 256 * 1024 + 1}) {
+        Content = RandomBytes(size);
+        for (const auto& [start, block] : {std::pair(Get, 2048), {Put, 1514}}) {
+            std::int64_t last = 0;
+            Client.OnProgress = [&, block = block](std::int64_t count, bool&) {
+                EXPECT_LE(count - last, block);
+                last = count;
+            };
+            ExpectWhole(start);
+            EXPECT_EQ(last, size);
+            EXPECT_THAT(Log.back(), MatchesRegex("! " + std::to_string(size) +
+                                                 R"( bytes received/sent in [0-9]+ seconds( \([0-9]+ Bytes/sec\))?)"));
+        }
+    }
+}
+
+TEST_P(BothModes, RepliesAndDataComeInAnyOrder)
+{
+    LogIn();
+    QTimer release;
+    release.callOnTimeout([this] { Server.Release(); });
+    release.start(20);
+    OnTransfer({.ConnectLate = true});
+    ExpectWhole(Get);
+    ExpectWhole(Put);
+    Server.On("RETR", {.FinalReplyFirst = true, .StallAfter = 1000});
+    ExpectWhole(Get);
+    OnTransfer({.CloseAfter = true});
+    ExpectWhole(Get);
+    ASSERT_TRUE(WaitUntil([&] { return !Client.IsConnected(); }));
+    LogIn();
+    ExpectWhole(Put);
+}
+
+TEST_P(BothModes, CloseAtAnyStepIsAFailureUntilQuit)
+{
+    Client.HostDirName = "/";
+    constexpr int quit = 6;
+    for (const auto start : {&TFtpClient::BeginSessionGet, &TFtpClient::BeginSessionPut}) {
+        for (const FtpAction& action : {FtpAction{.CloseBefore = true}, {.CloseUnanswered = true}}) {
+            for (int cut = 0; cut <= quit; ++cut) {
+                Server.ClearCommands();
+                Server.SetHook([=](const std::string&, int index) { return index == cut ? action : FtpAction{}; });
+                Prepare(start);
+                EXPECT_EQ(Run(start), cut == quit ? 0 : 426) << Server.Commands().back();
+                EXPECT_FALSE(Client.IsConnected());
+            }
+        }
+    }
+}
+
+TEST_P(BothModes, CutTransferFailsAndCanBeCompleted)
+{
+    Server.Once("RETR", {.CutAfter = 300'000});
+    Server.Once("STOR", {.CutAfter = 300'000});
+    LogIn();
+    Prepare(Get);
+    EXPECT_EQ(Run(Get), 426);
+    EXPECT_TRUE(Client.TransferStarted());
+    EXPECT_EQ(Client.TransferredBytes(), fs::file_size(Local / "file"));
+    EXPECT_FALSE(Client.Get());
+    EXPECT_FALSE(Client.TransferStarted());
+    LogIn();
+    EXPECT_TRUE(Client.RestGet());
+    EXPECT_TRUE(FileContent(Local / "file") == Content);
+
+    EXPECT_EQ(Run(Put), 426);
+    LogIn();
+    Client.RestartOffset = 300'000;
+    EXPECT_TRUE(Client.Append());
+    EXPECT_TRUE(FileContent(Server.Root() / "file") == Content);
+}
+
+TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
+{
+    LogIn();
+    OnTransfer({.FinalReply = "226 Fine"});
+    const auto expectFailure = [&](TFtpClient::StartOperation start, const Matcher<std::string>& note) {
+        Log.clear();
+        EXPECT_NE(Run(start), 0);
+        EXPECT_THAT(Log, AllOf(Contains(note).Times(1), Contains("< 226 Fine")));
+        ExpectInStep();
+    };
+    Client.OnProgress = [](std::int64_t count, bool& abort) { abort = count > 5000; };
+    for (const auto start : {Get, Put}) {
+        Prepare(start);
+        expectFailure(start, "! Abort requested");
+    }
+    Client.OnProgress = nullptr;
+
+    Client.LocalFileName = "/proc/self/mem"; // opens, and fails at the first read
+    expectFailure(Put, "! Error reading file");
+    Client.LocalFileName = "/dev/full";
+    for (const std::string& content : {Content, std::string("fails only when flushed")}) {
+        PutFile(Server.Root() / "file", content);
+        expectFailure(Get, "! Error writing local file");
+    }
+
+    OnTransfer({.FinalReply = "226 Fine", .StallAfter = 5, .BreakDataAfter = 5});
+    When([this] { return Client.TransferStarted() && Server.IsHolding(); }, [this] { Server.Release(); });
+    Client.LocalFileName = Local / "file";
+    expectFailure(Get, "! Data: Receive error 10054");
+    Server.On("STOR", {.FinalReply = "226 Fine", .BreakDataAfter = 5});
+    Client.LocalFileName = "/dev/zero";
+    expectFailure(Put, HasSubstr("bytes received/sent"));
+}
+
+TEST_P(BothModes, ServersVerdictEndsTheTransfer)
+{
+    LogIn();
+    for (const auto& [start, note] : {std::pair(Get, "! RETR/LIST/NLST Failed"), {Put, "! STOR Failed"}}) {
+        Prepare(start);
+        for (const bool withhold : {false, true}) {
+            OnTransfer({.FinalReply = "451 Bad", .WithholdData = withhold});
+            EXPECT_EQ(Run(start), 451);
+            EXPECT_EQ(Log.back(), note);
+            ExpectInStep();
+        }
+    }
+}
+
+TEST_P(BothModes, RefusedDownloadLeavesTheDiskAsItWas)
+{
+    LogIn();
+    EXPECT_EQ(Run(Get), 550);
+    EXPECT_FALSE(fs::exists(Local / "file"));
+    PutFile(Local / "file", "my only copy");
+    EXPECT_EQ(Run(Get), 550);
+    Server.Once("RETR", {.CloseBefore = true});
+    EXPECT_EQ(Run(Get), 426);
+    EXPECT_FALSE(Client.TransferStarted());
+    EXPECT_EQ(FileContent(Local / "file"), "my only copy");
+}
+
+TEST_F(Transfer, WhatFailsLocallyNeverReachesTheServer)
+{
+    LogIn();
+    for (const std::string& path : {Local / "no/file", Local.Path()}) {
+        Client.LocalFileName = path;
+        EXPECT_EQ(Run(Get), 550);
+        EXPECT_EQ(Client.LastReply(), "Unable to open local file " + path);
+        EXPECT_EQ(Run(Put), 426);
+        EXPECT_EQ(Log.back(), "! 426 Unable to open local file " + path);
+    }
+    Client.OnReadyToTransmit = [](bool& cancel) { cancel = true; };
+    EXPECT_EQ(Run(Put), 426);
+    EXPECT_EQ(Client.ErrorMessage(), "426 Transmit cancelled by application");
+    Client.LocalFileName = "";
+    EXPECT_EQ(Run(Get), 500);
+    EXPECT_THAT(Server.Commands(), Each(StartsWith("PORT 127,0,0,1,")));
+}
+
+TEST_F(Transfer, OffsetCountsOnlyWhereTheServerAgreedAndNeverOutlivesATransfer)
+{
+    Client.RestartOffset = 100;
+    EXPECT_FALSE(Client.Append());
+    EXPECT_EQ(Client.RestartOffset, 0);
+    LogIn();
+    Prepare(Get);
+    EXPECT_TRUE(Client.RestGet());
+    EXPECT_THAT(Server.Commands("REST"), IsEmpty());
+
+    Server.On("REST", {.Reply = "200 Ignored"});
+    PutFile(Local / "file", "stump");
+    EXPECT_TRUE(Client.RestGet());
+    Client.RestartOffset = 100;
+    EXPECT_EQ(Run(&TFtpClient::BeginRestPut), 0);
+    EXPECT_TRUE(FileContent(Server.Root() / "file") == Content);
+
+    Server.On("REST", {.Reply = "502 No"});
+    Client.Options = {ftpAcceptLF, ftpNoAutoResumeAt};
+    Client.RestartOffset = 7;
+    EXPECT_EQ(Run(&TFtpClient::BeginRestGet), 502);
+    EXPECT_EQ(Client.RestartOffset, 0);
+    EXPECT_THAT(Server.Commands("REST"), ElementsAre("REST 5", "REST 100", "REST 7"));
+}
+
+TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
+{
+    UsePassiveMode();
+    LogIn();
+    const TDescriptor closed = ReservePort();
+    const std::string closedPort =
+        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    for (const auto& [start, reply, error] : {std::tuple(Get, std::string("227 (1,2,3)"), 550),
+                                              {Put, "200 OK", 426},
+                                              {Get, closedPort, 550},
+                                              {Put, closedPort, 550}}) {
+        Prepare(start);
+        Server.Once("PASV", {.Reply = reply});
+        Server.On("RETR", {.Delay = 100ms, .Reply = "150 Waiting\r\n425 Nobody came"});
+        EXPECT_THAT(Run(start), AnyOf(error, 425)) << reply; // 425 when this thread was held up for that long
+        ExpectInStep();
+    }
+    EXPECT_THAT(Server.Commands("STOR"), IsEmpty());
+}
+
+TEST_F(Transfer, StrangerOnTheDataPortIsDropped)
+{
+    LogIn();
+    OnTransfer({.ConnectLate = true});
+    for (const auto start : {Get, Put}) {
+        WhenHolding([&] {
+            unsigned high = 0, low = 0;
+            sscanf(Server.Commands("PORT").back().c_str(), "PORT 127,0,0,1,%u,%u", &high, &low);
+            const TDescriptor stranger = ConnectOnLoopback(high * 256 + low, INADDR_LOOPBACK + 1);
+            EXPECT_TRUE(stranger.IsOpen());
+            char byte = 0;
+            EXPECT_TRUE(WaitUntil([&] { return recv(stranger.Get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0; }));
+            Server.Release();
+        });
+        ExpectWhole(start);
+    }
+}
+
+TEST_F(Transfer, ListingGoesToTheDisplayLineByLine)
+{
+    LogIn();
+    std::vector<std::string> lines;
+    Client.OnDisplayFile = [&](const std::string& line) { lines.push_back(line); };
+    Client.DisplayFileFlag = true;
+    Client.HostFileName = Client.LocalFileName = "";
+    Server.On("LIST", {.Listing = "\none\r\n\r\ntwo\nthree"});
+    EXPECT_TRUE(Client.Dir());
+    EXPECT_THAT(lines, ElementsAre("", "one", "two", "three"));
+    EXPECT_EQ(Server.Commands().back(), "LIST");
+}
+
+} // namespace
