@@ -104,10 +104,11 @@ int TWSocket::Flush()
 
 void TWSocket::Pump()
 {
+    constexpr std::size_t largestBatch = 64 * 1024; // larger writes measured slower
     TimeSlice slice;
     bool goOn = !Link.Paused;
     while (goOn) {
-        const auto batch = std::min<std::size_t>(Link.Allowance, BufferSize);
+        const auto batch = std::min<std::size_t>(Link.Allowance, largestBatch);
         while (goOn && Link.DataSentDue && Outgoing.size() < batch) {
             Link.DataSentDue = false;
             if (!Fire(OnDataSent, 0))
@@ -127,11 +128,11 @@ void TWSocket::Pump()
 }
 
 // Left alone, the system queues megabytes, which are minutes on a slow link: progress would run ahead and then stand
-// still. So it and this socket each hold about what the peer took in the last tenth of a second.
+// still. So it and this socket each hold no more than about what the peer took in the last tenth of a second.
 void TWSocket::AdaptAllowance()
 {
     constexpr std::int64_t sampleMilliseconds = 100;
-    constexpr std::int64_t largestAllowance = 4 * 1024 * 1024;
+    constexpr std::int64_t largestAllowance = BufferSize;
 
     const std::int64_t now = GetTickCount();
     const std::int64_t elapsed = now - Link.SampleTick;
