@@ -238,6 +238,20 @@ TEST_F(Control, QuitClosesWhateverTheAnswer)
     EXPECT_EQ(closes, 3);
 }
 
+TEST_F(Control, CloseWhileIdleEndsNoRequestAndAllowsANewLogin)
+{
+    LogIn();
+    bool closed = false;
+    Client.OnSessionClosed = [&](int) { closed = true; };
+    Server.RefuseConnections(100ms);
+    Server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return closed; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_THAT(Endings, IsEmpty());
+    EXPECT_EQ(Client.State(), ftpStateStepIdle);
+    EXPECT_TRUE(WaitUntil([&] { return Client.Connect(); }));
+}
+
 TEST_F(Control, RequestDoneNamesTheRequestThatEnded)
 {
     LogIn();
