@@ -14,7 +14,10 @@ set(CMAKE_CXX_FLAGS_DEBUG "-g1")
 # GCC 12 reports overlapping copies in plain std::string concatenations (its bug 105651).
 add_compile_options(-Wall -Wextra -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
-if(TESSARO_SANITIZE)
+if(TESSARO_FUZZ)
+    add_compile_options(-O1 -fsanitize=fuzzer-no-link)
+endif()
+if(TESSARO_SANITIZE OR TESSARO_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=address,undefined)
