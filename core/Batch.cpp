@@ -23,13 +23,14 @@ bool Batch::Try(const std::string& what, const std::function<Attempt()>& step, c
     for (int failures = 0; failures < MostTries;) {
         if (!AwaitConnection())
             return false;
+        Link.Ftp.TakeLastError();
         const Attempt outcome = step();
         if (outcome == Attempt::Done)
             return true;
         if (outcome == Attempt::Repeat)
             continue;
 
-        reason = Link.Ftp.LastError();
+        reason = Link.Ftp.TakeLastError();
         if (!AwaitConnection())
             return false;
         if (!gotFurther || !gotFurther())

@@ -113,7 +113,8 @@ bool FtpCommands::Run(Request request)
 {
     const QScopedValueRollback waiting(Waits, Waits + 1);
     const bool succeeded = (KFTP.*request)();
-    LastError_ = succeeded ? "" : IsOpen() ? KFTP.LastReply() : "the connection was lost";
+    if (!succeeded)
+        LastError = KFTP.ErrorMessage();
     return succeeded;
 }
 
@@ -126,13 +127,8 @@ bool FtpCommands::RunOn(const std::string& remoteName, Request request)
 TransferResult FtpCommands::Transfer(Request request, const std::string& remoteName, const std::string& localPath,
                                      std::int64_t offset)
 {
-    // A request that the client refuses leaves the previous transfer's figures standing.
-    if (!IsOpen())
-        return {};
     KFTP.LocalFileName = localPath;
     KFTP.RestartOffset = offset;
     const bool succeeded = RunOn(remoteName, request);
-    if (!succeeded && !KFTP.ErrorMessage().empty())
-        LastError_ = KFTP.ErrorMessage();
     return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes()};
 }

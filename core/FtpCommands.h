@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct TransferResult {
     bool Succeeded = false;
@@ -28,11 +29,11 @@ public:
     /// A call is further down the stack and has yet to read its results, so no timer may start another.
     bool IsWaiting() const { return Waits > 0; }
 
-    /// Why the last call failed; empty after a success.
-    const std::string& LastError() const { return LastError_; }
+    /// Why the latest failure since the previous call of this function came about. Empty when there was none.
+    std::string TakeLastError() { return std::exchange(LastError, {}); }
 
     /// The last call was answered with a 5xx code: asking again will not help.
-    bool WasRefusedForGood() const { return !LastError_.empty() && IsOpen() && KFTP.ReplyCode() >= 500; }
+    bool WasRefusedForGood() const { return IsOpen() && KFTP.ReplyCode() >= 500; }
 
     bool Connect();
     void Quit();
@@ -73,5 +74,5 @@ private:
     int Waits = 0;
     int Connects = 0;
     bool BinaryInForce = false;
-    std::string LastError_;
+    std::string LastError;
 };

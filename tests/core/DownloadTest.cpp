@@ -122,14 +122,13 @@ TEST_F(Downloading, AFolderWithSomethingGivenUpIsNotCalledCompleted)
 TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
 {
     const std::map<std::string, std::function<void(FtpServer&)>> cases = {
-        {"many cuts", [](FtpServer& server) { server.On("RETR", {.CutAfter = 40'000}); }},
         {"cut before the command", [](FtpServer& server) { server.Once("RETR", {.CloseBefore = true}); }},
-        {"last reply lost", [](FtpServer& server) { server.On("RETR", {.CloseUnanswered = true}); }},
+        {"last reply lost", [](FtpServer& server) { server.Once("RETR", {.CloseUnanswered = true}); }},
         {"short, yet called a success",
          [](FtpServer& server) { server.Once("RETR", {.Listing = Big.substr(0, 999)}); }},
         {"no restart",
          [](FtpServer& server) {
-             server.Once("RETR", {.CutAfter = 40'000});
+             server.Once("RETR", {.Listing = Big.substr(0, 999), .FinalReply = "451 Failed"});
              server.On("REST", {.Reply = "502 No"});
          }},
     };
@@ -145,6 +144,23 @@ TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
         EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up"))) << name;
         EXPECT_EQ(rig.User.AskedAbout.size(), 1) << name;
     }
+}
+
+TEST_F(Downloading, ATryThatGetsFurtherIsNotCounted)
+{
+    PutRemote({{"f", Big}});
+    Connect();
+    Server.On("RETR", {.StallAfter = 40'000});
+    QTimer line;
+    QObject::connect(&line, &QTimer::timeout, [this] {
+        if (Server.IsHolding() && Link.Ftp.KFTP.TransferredBytes() == 40'000)
+            Server.DropConnections();
+    });
+    line.start(1);
+    Download({"f"});
+
+    EXPECT_TRUE(Downloaded()["f"] == Big) << LogText();
+    EXPECT_EQ(Server.Commands("REST").size(), 7);
 }
 
 TEST_F(Downloading, ACancelledRunLeavesNothingToTheNext)

@@ -196,6 +196,8 @@ TEST_P(RoundTrip, ATreeGoesUpIsCountedComesDownAndIsDeleted)
     FileTree tree = Site;
     for (const char* name : {"two  blanks", "Grüße/<b>ü", "M\xFCller/\xE4", "say \"hi\"/it's", "-rf", "50% & more;"})
         tree[std::string("site/") + name] = std::string("line\r\nends\n") + name;
+    if (GetParam() == FtpServerKind::Pyftpdlib)
+        tree.erase("site/M\xFCller/\xE4"); // it takes only UTF-8
     PutTree(Local.Path(), tree);
     const RealFtpServer server(GetParam());
     ConnectTo(server.Port(), server.User(), server.Password(), server.Home());

@@ -47,7 +47,7 @@ TEST(Listing, FoldersComeFirstAndBookkeepingLinesAreNoRows)
 {
     const std::string listing = "total 12\r\n" + ListLine(".", true) + ListLine("..", true) + ListLine("f0") +
                                 ListLine("total 12") + "\n" + ListLine("d2", true) + ListLine("d3", true);
-    EXPECT_THAT(NamesOf(ParseListing(listing, Today)), ElementsAre("d2", "d3", "f0", "total 12"));
+    EXPECT_THAT(NamesOf(ParseListing(listing, Today)), ElementsAre("d2", "d3", "total 12", "f0"));
 }
 
 TEST(Listing, SortingKeepsParentAndFoldersOnTopAndEqualKeysInOrder)

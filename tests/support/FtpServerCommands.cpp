@@ -188,6 +188,11 @@ TDescriptor FtpServerSession::OpenDataConnection()
 
 bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool upload)
 {
+    if (upload && Action.Trickle.count()) {
+        // A slow line holds little; loopback's own buffer would swallow the file at once.
+        const int bytes = 4096;
+        setsockopt(data.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
     for (std::int64_t moved = 0;;) {
         if (Action.StallAfter == moved)
             Hold();
