@@ -1,73 +1,37 @@
 // The FTP client side by side with curl and lftp, against the same vsftpd on loopback in active mode.
 // The files lie below $TMPDIR, which needs room for 2 GiB.
 
+#include "bench/Measuring.h"
 #include "ftp/Ftpcli.h"
-#include "platform/Bytes.h"
 #include "tests/support/RealServers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int Rounds = 7;
-constexpr int Mebibyte = 1024 * 1024;
 constexpr int SmallFiles = 500;
-
-void Require(bool condition, const std::string& what)
-{
-    if (!condition)
-        throw std::runtime_error(what + " failed");
-}
-
-void RunPeer(const std::string& program, std::initializer_list<std::string> arguments)
-{
-    QStringList words;
-    for (const std::string& argument : arguments)
-        words << ToDisplay(argument);
-    Require(QProcess::execute(ToDisplay(program), words) == 0, program);
-}
-
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-double PeakMebibytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 class Bench
 {
 public:
     void LargeFile(int mebibytes)
     {
-        const std::string piece = RandomBytes(Mebibyte);
         fs::create_directory(Here);
-        std::ofstream file(Here + "/large");
-        for (int i = 0; i < mebibytes; ++i)
-            file << piece;
-        file.close();
+        WriteLargeFile(Here + "/large", mebibytes);
 
         const std::string size = std::to_string(mebibytes) + " MiB";
         const std::string url = Url + "files/large";
         Compare(size + " up", "curl", There, &TFtpClient::Put, [&] {
-            RunPeer("curl", {"-sS", "-P", "-", "-T", Here + "/large", url});
+            Execute("curl", {"-sS", "-P", "-", "-T", Here + "/large", url});
         });
         Compare(size + " down", "curl", Here, &TFtpClient::Get, [&] {
-            RunPeer("curl", {"-sS", "-P", "-", "-o", Here + "/large", url});
+            Execute("curl", {"-sS", "-P", "-", "-o", Here + "/large", url});
         });
         fs::remove_all(Here);
     }
@@ -76,13 +40,9 @@ public:
     {
         for (int i = 0; i < SmallFiles; ++i)
             PutFile(Here + '/' + std::to_string(i), RandomBytes(1024, i));
-        const auto mirror = [&](const std::string& arguments) {
-            RunPeer("lftp", {"-c", "set ftp:passive-mode no; set net:connection-limit 1; open " + Url +
-                                       "; mirror --no-perms " + arguments});
-        };
         const std::string work = std::to_string(SmallFiles) + " x 1 KiB";
-        Compare(work + " up", "lftp", There, &TFtpClient::Put, [&] { mirror("-R " + Here + " files"); });
-        Compare(work + " down", "lftp", Here, &TFtpClient::Get, [&] { mirror("files " + Here); });
+        Compare(work + " up", "lftp", There, &TFtpClient::Put, [&] { LftpMirror(Url, "-R " + Here + " files"); });
+        Compare(work + " down", "lftp", Here, &TFtpClient::Get, [&] { LftpMirror(Url, "files " + Here); });
         fs::remove_all(Here);
     }
 
@@ -100,26 +60,19 @@ private:
             const bool ourTurn = run % 2 == run / 2 % 2;
             fs::remove_all(target);
             fs::create_directory(target);
-            QElapsedTimer clock;
-            clock.start();
-            ourTurn ? RunClient(source, transfer) : peer();
-            (ourTurn ? ours : theirs).push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            const double seconds = SecondsOf([&] { ourTurn ? RunClient(source, transfer) : peer(); });
+            (ourTurn ? ours : theirs).push_back(seconds);
             for (const auto& file : fs::directory_iterator(source))
                 Require(fs::file_size(target / file.path().filename()) == file.file_size(), work);
         }
         std::ranges::transform(ours, theirs, std::back_inserter(ratios), std::divides());
-        printf("%-18s %7.3f s   %s %7.3f s   ratio %5.2f   longest pause %3lld ms   peak memory %5.1f MiB\n",
+        printf("%-18s %7.3f s   %s %7.3f s   ratio %5.2f   longest pause %3.0f ms   peak memory %5.1f MiB\n",
                work.c_str(), Median(ours), peerName, Median(theirs), Median(ratios), LongestPause, PeakMebibytes());
     }
 
     void RunClient(const std::string& source, Transfer transfer)
     {
-        QElapsedTimer sinceBeat;
-        QTimer heartbeat;
-        heartbeat.callOnTimeout([&] { LongestPause = std::max(LongestPause, sinceBeat.restart()); });
-        sinceBeat.start();
-        heartbeat.start(10);
-
+        PauseWatch pauses;
         TFtpClient client;
         client.HostName = "127.0.0.1";
         client.Port = Server.Port();
@@ -134,6 +87,7 @@ private:
             Require((client.*transfer)(), "transfer");
         }
         client.Quit();
+        LongestPause = std::max(LongestPause, pauses.LongestMilliseconds());
     }
 
     RealFtpServer Server{FtpServerKind::Vsftpd};
@@ -141,7 +95,7 @@ private:
     std::string Here = Local / "files";
     std::string There = Server.Root() / "files";
     std::string Url = "ftp://127.0.0.1:" + Server.Port() + '/';
-    qint64 LongestPause = 0;
+    double LongestPause = 0;
 };
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "bench/Stage.h"
+
+#include "app/Program.h"
+#include "bench/Measuring.h"
+#include "core/Connections.h"
+
+#include <sched.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+int LingeringPorts()
+{
+    const std::string counts = FileContent("/proc/net/sockstat");
+    const std::string label = " tw ";
+    return std::stoi(counts.substr(counts.find(label) + label.size()));
+}
+
+} // namespace
+
+Stage::FreshNetwork::FreshNetwork()
+{
+    constexpr int harmlessPorts = 1000;
+    if (unshare(CLONE_NEWNET) == 0)
+        Execute("/bin/ip", {"link", "set", "lo", "up"});
+    while (LingeringPorts() > harmlessPorts)
+        sleep(1);
+}
+
+Stage::Stage(const std::string& served)
+{
+    if (served.empty())
+        std::filesystem::create_directory(RemoteFolder());
+    else
+        std::filesystem::create_directory_symlink(served, RemoteFolder());
+
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        setenv(variable, Home.Path().c_str(), 1);
+    const ProgramSettings settings;
+    TKKeey scrambler;
+    SetUpScrambler(scrambler, settings);
+    SaveConnections(
+        {{"Bench", "127.0.0.1", RemoteFolder(), Server.User(), scrambler.Encode(Server.Password()), Server.Port()}});
+    settings.Push("CurrentConnection", "0");
+    settings.Push("dialogonstart", "0");
+}
+
+std::map<std::string, double> Stage::Drive(const std::vector<std::string>& arguments) const
+{
+    std::istringstream lines(Execute(TESSARO_DRIVER, arguments));
+    std::map<std::string, double> figures;
+    for (std::string name; lines >> name;)
+        lines >> figures[name];
+    return figures;
+}
+
+bool Stage::HasClient() const
+{
+    return !Execute("/bin/ss", {"-Htn", "state", "established", "dport", Server.Port()}).empty();
+}
