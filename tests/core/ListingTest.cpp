@@ -25,7 +25,16 @@ using Progress = CoreTest;
 TEST(Listing, LinesOfRealServersAndJunk)
 {
     const std::pair<const char*, RemoteEntry> cases[] = {
-        //@CAPTURED
+        // As sent by vsftpd, pyftpdlib, Pure-FTPd and ProFTPD.
+        {"drwxr-xr-x    2 0        0            4096 Dec 26 18:10 my folder",
+         {"my folder", "           4096", "26.12.2025", "18:10", "drwxr-xr-x"}},
+        {"-rw-r--r--   1 root     root            5 Sep 30  2001 old.txt",
+         {"old.txt", "           5", "30.09.2001", "", "-rw-r--r--"}},
+        {"drwxr-xr-x    2 0          root             4096 Dec 26 18:10 my folder",
+         {"my folder", "            4096", "26.12.2025", "18:10", "drwxr-xr-x"}},
+        {"-rw-r--r--   1 tester   0               5 Sep 30  2001 old.txt",
+         {"old.txt", "              5", "30.09.2001", "", "-rw-r--r--"}},
+
         {"DRWX------   2 u g  512 jan  5 12:00 My Folder", {"My Folder", " 512", "05.01.2026", "12:00", "drwx------"}},
         {"-rw-r--r-- 1 u g 5000000000 Sep 30  2001  lead", {" lead", "5000000000", "30.09.2001", "", "-rw-r--r--"}},
         {"lrwxrwxrwx 1 u g 1 Mar 11 09:05 a -> b", {"a -> b", "1", "11.03.2026", "09:05", "lrwxrwxrwx"}},
