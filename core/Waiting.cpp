@@ -15,17 +15,16 @@ constexpr int TurnIntervalMs = 20;
 
 bool ProcessEventsUntil(const std::function<bool()>& condition)
 {
-    if (condition())
-        return true;
     QEventLoop loop;
     QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
+    QObject::connect(&look, &QTimer::timeout, &loop, &QEventLoop::quit);
     look.start(LookIntervalMs);
-    loop.exec();
-    return condition();
+    // Asked out here, never inside a handler that is halfway through changing the answer.
+    while (!condition()) {
+        if (loop.exec() < 0)
+            return false;
+    }
+    return true;
 }
 
 void Delay(std::chrono::milliseconds time, const std::function<bool()>& cutShort)

@@ -78,7 +78,7 @@ TEST(LostConnection, AnOperationResumesWithinTheBudgetOrEndsWithItsQueue)
         rig.Opts.Reconnects = 2;
         rig.Connect();
         rig.Server.Once("STOR b", {.CloseBefore = true});
-        rig.Server.OnFirst(failingConnects, FtpServer::Greeting, {.Reply = "421 Too many users"});
+        rig.Server.OnFirst(failingConnects, FtpServer::Greeting, {.Delay = 30ms, .Reply = "421 Too many users"});
         for (const char* name : {"a", "b", "c"})
             rig.Enqueue(name, name);
         rig.Upload();
