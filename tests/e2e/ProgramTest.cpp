@@ -1,0 +1,247 @@
+// The executable as it is shipped, driven from outside by keyboard.
+
+#include "components/KKeey.h"
+#include "components/KReg.h"
+#include "core/Connections.h"
+#include "core/Product.h"
+#include "core/SavedQueues.h"
+#include "platform/Shell.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/support/FtpServer.h"
+#include "tests/support/RealServers.h"
+#include "tests/support/Wait.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// For a folder that another process is filling.
+bool Holds(const std::string& folder, const FileTree& tree)
+try {
+    return TreeContent(folder) == tree;
+} catch (const std::runtime_error&) {
+    return false;
+}
+
+class Program : public Test
+{
+protected:
+    Program()
+    {
+        Settings.Firmenname = "Kalvaro";
+        Settings.Programmname = "Tessaro";
+        PutTree(Local.Path(), Site);
+    }
+
+    void StoreConnection(const std::string& port, const std::string& user, const std::string& password,
+                         const std::string& folder)
+    {
+        TKKeey scrambler;
+        SetUpScrambler(scrambler, Settings);
+        SaveConnections({{"Test", "127.0.0.1", folder, user, scrambler.Encode(password), port}});
+        Settings.Push("CurrentConnection", "0");
+    }
+
+    void StoreConnection(const FtpServer& server) { StoreConnection(server.Port(), "tester", "secret", "/"); }
+
+    /// The site as the saved queue that every start loads.
+    void StoreQueue()
+    {
+        SavedQueues queues({});
+        const std::vector entries = {QueueEntry::ForPath(Local / "index.html", "\\"),
+                                     QueueEntry::ForPath(Local / "empty", "\\"),
+                                     QueueEntry::ForPath(Local / "site/film.bin", "\\site\\"),
+                                     QueueEntry::ForPath(Local / "site/Bücher/a b.txt", "\\site\\Bücher\\")};
+        Settings.PushAll({{"lastqueue", queues.Add("site", entries)}, {"queueonstart", "1"}});
+        queues.Write();
+    }
+
+    void Start(const Words& command = {TESSARO_PROGRAM})
+    {
+        Running.emplace(command, Screen.Display());
+        Main = Screen.AwaitFocus(MsgTitle);
+    }
+
+    void Connect()
+    {
+        Screen.Press({"ctrl+b"});
+        Screen.AwaitFocus("Build Connection");
+        Screen.Press({"Return"});
+        Screen.AwaitFocus(MsgTitle);
+    }
+
+    void UploadSite(const TempFolder& serverRoot)
+    {
+        Screen.PressUntil("ctrl+u", [&] { return Holds(serverRoot.Path(), Site); });
+    }
+
+    void AnswerYes()
+    {
+        Screen.AwaitFocus(MsgTitle, Main);
+        Screen.Press({"alt+y"});
+    }
+
+    std::optional<int> Exit()
+    {
+        Screen.Press({"alt+F4"});
+        return Running->ExitCode();
+    }
+
+    std::optional<int> ExitWhileConnected()
+    {
+        Screen.Press({"alt+F4"});
+        AnswerYes();
+        return Running->ExitCode();
+    }
+
+    /// From the help menu to the queue's, and there up from its end.
+    void OpenSaveQueueBox()
+    {
+        Screen.Press({"alt+question", "Left", "Left", "Up", "Up", "Up", "Return"});
+        Screen.AwaitFocus("Save Queue");
+    }
+
+    const FileTree Site = {{"index.html", "one\r\ntwo\n"},
+                           {"empty", ""},
+                           {"site/film.bin", RandomBytes(3'000'000)},
+                           {"site/Bücher/a b.txt", "text"}};
+    TempFolder Local;
+    TKReg Settings;
+    Desktop Screen;
+    std::optional<Process> Running;
+    Desktop::Window Main;
+};
+
+TEST_F(Program, UploadsATreeAndDownloadsItAgain)
+{
+    const RealFtpServer server(FtpServerKind::Vsftpd);
+    const TempFolder downloads;
+    StoreConnection(server.Port(), server.User(), server.Password(), server.Home());
+    Settings.Push("LastDwlFolder", downloads.Path());
+
+    Start({TESSARO_PROGRAM, Local.Path() + '/'});
+    Connect();
+    UploadSite(server.Root());
+
+    Screen.PressUntil("ctrl+d", [&] { return Screen.Focused() != Main; });
+    AnswerYes();
+    Screen.AwaitFocus("Download Files / Folders");
+    Screen.Press({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Holds(downloads.Path(), Site); }));
+
+    Screen.AwaitFocus(MsgTitle);
+    EXPECT_EQ(ExitWhileConnected(), 0);
+}
+
+TEST_F(Program, ASecondStartHandsItsPathsOver)
+{
+    const FtpServer server;
+    StoreConnection(server);
+    Start();
+
+    // Stopped, the first instance leaves the file for us to see.
+    kill(Running->Id(), SIGSTOP);
+    EXPECT_EQ(Process({TESSARO_PROGRAM, "index.html", "./empty", "site"}, Screen.Display(), Local.Path()).ExitCode(),
+              0);
+    const std::string handOffFile = DataFolderPath() + "AddFile.tmp";
+    const fs::path folder = fs::canonical(Local.Path());
+    EXPECT_EQ(FileContent(handOffFile), (folder / "index.html\r\r\n").string() + (folder / "empty\r\r\n").string() +
+                                            (folder / "site\r\r\n").string());
+    kill(Running->Id(), SIGCONT);
+
+    const Desktop::Window countBox = Screen.AwaitFocus(MsgTitle, Main);
+    EXPECT_FALSE(fs::exists(handOffFile));
+    Screen.Press({"Return"});
+    Screen.AwaitFocus(MsgTitle, countBox);
+    Connect();
+    UploadSite(server.Root());
+}
+
+TEST_F(Program, ASecondStartWithoutPathsRestoresTheWindow)
+{
+    Start();
+    Screen.Minimise(Main);
+    EXPECT_EQ(Process({TESSARO_PROGRAM}, Screen.Display()).ExitCode(), 0);
+    EXPECT_EQ(Screen.AwaitFocus(MsgTitle), Main);
+    EXPECT_EQ(Exit(), 0);
+}
+
+TEST_F(Program, AfterAKillDuringAnUploadTheNextStartHasItsConnectionAndQueue)
+{
+    FtpServer server;
+    server.Once("STOR film.bin", {.StallAfter = 100'000});
+    StoreConnection(server);
+    StoreQueue();
+
+    Start();
+    Connect();
+    Screen.PressUntil("ctrl+u", [&] { return server.IsHolding(); });
+    kill(Running->Id(), SIGKILL);
+    EXPECT_EQ(Running->ExitCode(), std::nullopt);
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return server.ConnectionsOpen() == 0; }));
+    for (const char* name : {"index.html", "empty", "site"})
+        ASSERT_GT(fs::remove_all(server.Root() / name), 0u); // so that there is nothing to ask about
+
+    Start();
+    Connect();
+    UploadSite(server.Root());
+    Screen.AwaitFocus(MsgTitle);
+    EXPECT_EQ(ExitWhileConnected(), 0);
+}
+
+TEST_F(Program, AKillInTheMiddleOfASaveLosesNoQueue)
+{
+    StoreQueue();
+    const std::string queues = FileContent(DataFolderPath() + "Queue.dat");
+    const Words command = {TESSARO_PROGRAM, Local / "index.html"};
+
+    // No signal of ours could be timed so well: the system kills the program at the byte where a file passes its limit.
+    Start(command);
+    OpenSaveQueueBox();
+    const rlimit noCoreFile = {0, 0}, half = {queues.size() / 2, queues.size() / 2};
+    prlimit(Running->Id(), RLIMIT_CORE, &noCoreFile, nullptr);
+    prlimit(Running->Id(), RLIMIT_FSIZE, &half, nullptr);
+    Screen.Press({"x", "Return"});
+    EXPECT_EQ(Running->ExitCode(), std::nullopt);
+    EXPECT_THAT(TreeContent(DataFolderPath()), Contains(Pair(_, SizeIs(half.rlim_cur))));
+    EXPECT_EQ(FileContent(DataFolderPath() + "Queue.dat"), queues);
+    EXPECT_THAT(Settings.Pop("lastqueue"), StartsWith("site "));
+
+    Start(command);
+    OpenSaveQueueBox();
+    Screen.Press({"y", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Settings.Pop("lastqueue").starts_with("y "); }));
+    EXPECT_THAT(SavedQueues::Read().Names(), ElementsAre(StartsWith("site "), StartsWith("y ")));
+}
+
+TEST_F(Program, InstalledItRunsFromAReadOnlyPrefixAsAnOrdinaryUser)
+{
+    const auto run = [](const Words& command) { EXPECT_EQ(Process(command).ExitCode(), 0) << command.front(); };
+    const TempFolder prefix;
+    run({TESSARO_CMAKE, "--install", TESSARO_BUILD, "--prefix", prefix.Path()});
+    EXPECT_THAT(TreeContent(prefix.Path()), ElementsAre(Key("bin/tessaro"), Key("share/applications/tessaro.desktop"),
+                                                        Key("share/icons/hicolor/scalable/apps/tessaro.svg")));
+    run({"desktop-file-validate", prefix / "share/applications/tessaro.desktop"});
+
+    run({"chmod", "-R", "a=rX", prefix.Path()});
+    const auto makeRemovable = qScopeGuard([&] { run({"chmod", "-R", "u+w", prefix.Path()}); });
+    Words command = {prefix / "bin/tessaro"};
+    if (getuid() == 0) {
+        run({"chown", "-R", "nobody", HomeFolder()});
+        command = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL", command[0]};
+    }
+    Start(command);
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_NE(Settings.Pop("w"), ""); // the window's width
+}
+
+} // namespace
