@@ -45,8 +45,10 @@ void WindowLayout::LoadWindowLayout()
     }
 
     const auto state = stored("winst");
-    if (state == Minimized || state == Maximized)
-        Window.setWindowState(state == Minimized ? Qt::WindowMinimized : Qt::WindowMaximized);
+    if (state == Minimized)
+        Window.setWindowState(Qt::WindowMinimized);
+    else if (state == Maximized)
+        Window.setWindowState(Qt::WindowMaximized);
     const auto height = stored("h");
     if (!state || state == Maximized || !height)
         return;
