@@ -36,8 +36,11 @@ void TForm1::Timer1Timer()
     EnableIf(state.Connected && !state.Busy(), ui.ToolButton2, ui.Verbindungbeenden1, ui.ToolButton3, ui.Reconnect1);
     EnableIf(state.Connected && Queue.Count() > 0, ui.Upload1, ui.Upload2, ui.ToolButton6);
     EnableIf(state.Connected && !selected.empty(), ui.Eigenschaften1, ui.Eigenschaften2, ui.Lschen3, ui.Umbenennen2);
+    const bool justConnected = state.Connected && !ui.ListView1->isEnabled();
     EnableIf(state.Connected, ui.ListView1, ui.ComboBox1, ui.BitBtn1, ui.Aktualisieren1, ui.Aktualisieren2,
              ui.ToolButton5, ui.Herunterladen1, ui.Download1, ui.ToolButton7, ui.Alleauswhlen1, ui.Alleauswhlen3,
              ui.Lschen1, ui.Umbenennen1, ui.Sortieren2, ui.Sortieren4, ui.Verzeichniswechseln1, ui.Verzeichniswechseln2,
              ui.NeuesVerzeichnis1, ui.NeuesVerzeichnis2);
+    if (justConnected)
+        ui.ListView1->setFocus();
 }

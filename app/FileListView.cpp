@@ -16,6 +16,12 @@ namespace {
 constexpr QSize SmallIcon(16, 16);
 constexpr QSize LargeIcon(32, 32);
 
+bool IsStepKey(const QKeyEvent& press)
+{
+    return press.modifiers() == Qt::NoModifier &&
+           (press.key() == Qt::Key_Home || press.key() == Qt::Key_Up || press.key() == Qt::Key_Down);
+}
+
 /// Looks an icon up only when its row is painted, and gives all cells of the icon styles one size, so that the
 /// views need not measure every name.
 class FileDelegate : public QStyledItemDelegate
@@ -33,6 +39,8 @@ private:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (option->displayAlignment & Qt::AlignRight)
+            option->text += QString(2, QChar::Nbsp); // or a size would run into the date beside it
         if (index.column() != 0)
             return;
         option->features |= QStyleOptionViewItem::HasDecoration;
@@ -60,6 +68,7 @@ FileListView::FileListView(QWidget* parent) : QStackedWidget(parent), Details(ne
     Details->setUniformRowHeights(true);
     Details->setAllColumnsShowFocus(true);
     Details->setIconSize(SmallIcon);
+    Details->setTextElideMode(Qt::ElideMiddle); // names and paths differ most at their ends
     Icons->setUniformItemSizes(true);
     SetViewStyle(ViewStyle::Details);
 }
@@ -109,6 +118,7 @@ void FileListView::SetViewStyle(ViewStyle style)
         Icons->setResizeMode(QListView::Adjust);
         Icons->setWrapping(true);
         Icons->setWordWrap(large);
+        Icons->setTextElideMode(large ? Qt::ElideRight : Qt::ElideMiddle);
         Icons->setIconSize(large ? LargeIcon : SmallIcon);
         Icons->setGridSize(large ? QSize(15 * character, LargeIcon.height() + 2 * line + 10)
                                  : QSize(24 * character, std::max(line, SmallIcon.height()) + 4));
@@ -137,6 +147,8 @@ bool FileListView::eventFilter(QObject* watched, QEvent* event)
         emit OpenRequested();
     else if (press.key() == Qt::Key_Delete || press.text() == ".")
         emit DeleteRequested();
+    else if (IsStepKey(press) && Selected.empty() && View().currentIndex().row() == 0)
+        View().setCurrentIndex(View().currentIndex()); // the focus came to the first row without selecting it
     else
         return false;
     return true;

@@ -62,8 +62,8 @@ void TForm1::BringToFront()
 void TForm1::FormCreate()
 {
     Forms.SetMainWindow(this);
-    Controls->ListView1->SetUp(Link.Folder.List, ShellExt1, {40, 14, 13, 8, 14});
-    Controls->ListBox1->SetUp(Queue, ShellExt1, {17, 17, 14});
+    Controls->ListView1->SetUp(Link.Folder.List, ShellExt1, {50, 18, 14, 9, 14});
+    Controls->ListBox1->SetUp(Queue, ShellExt1, {21, 25, 16});
     Controls->ComboBox1->installEventFilter(this);
     setAcceptDrops(true);
 

@@ -62,17 +62,17 @@ void WindowLayout::SaveWindowLayout() const
         Settings.PushAll(Values());
 }
 
-bool WindowLayout::eventFilter(QObject*, QEvent* event)
+bool WindowLayout::eventFilter(QObject* watched, QEvent* event)
 {
+    // Each splitter for itself: dragging the outer bar resizes the inner splitter, and must not be undone by that.
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        FormResize();
+        FormResize(watched == &QueueLogSplit.Splitter ? QueueLogSplit : RemoteQueueSplit);
     return false;
 }
 
-void WindowLayout::FormResize()
+void WindowLayout::FormResize(Bar& bar)
 {
-    for (Bar* bar : {&RemoteQueueSplit, &QueueLogSplit})
-        Place(*bar, Extent(*bar) * bar->Percent / 100);
+    Place(bar, Extent(bar) * bar.Percent / 100);
 }
 
 void WindowLayout::BarDragged(Bar& bar, int positionInSplitter)

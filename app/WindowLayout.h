@@ -35,7 +35,7 @@ private:
     };
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void FormResize();
+    void FormResize(Bar& bar);
     void BarDragged(Bar& bar, int positionInSplitter);
 
     /// Returns the position after limiting.

@@ -73,6 +73,13 @@ QVariant RemoteList::data(const QModelIndex& index, int role) const
     }
 }
 
+QVariant RemoteList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == SizeColumn && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return FileTable::headerData(section, orientation, role);
+}
+
 void RemoteList::SortRows(int column, bool ascending)
 {
     const auto keyOf = [column](const RemoteEntry& entry) {
