@@ -103,6 +103,8 @@ int main(int argc, char** argv)
     const TempFolder home;
     setenv("HOME", home.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     const Application application(argc, argv);

@@ -1,0 +1,138 @@
+#include "app/StatusDisplay.h"
+#include "tests/app/WindowFixture.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QWindow>
+
+using namespace testing;
+
+namespace {
+
+/// As a file manager offers them.
+std::unique_ptr<QMimeData> FileList(const Strings& paths)
+{
+    QByteArray lines;
+    for (const std::string& path : paths)
+        lines += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    auto data = std::make_unique<QMimeData>();
+    data->setData("text/uri-list", lines);
+    return data;
+}
+
+class Queueing : public WindowFixture
+{
+protected:
+    Queueing() { PutTree(Local.Path(), {{"a #1.txt", ""}, {"b.txt", ""}, {"site/index.html", ""}}); }
+
+    /// Proposes a move, and returns what the window has made of it.
+    Qt::DropAction Drop(const QWidget& target, const Strings& paths)
+    {
+        const auto data = FileList(paths);
+        const QPoint at = target.mapTo(&Form(), target.rect().center());
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QDragMoveEvent move(at, offered, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QDropEvent drop(at, offered, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+        for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
+            QCoreApplication::sendEvent(Form().windowHandle(), event);
+            if (!event->isAccepted())
+                return Qt::IgnoreAction;
+        }
+        Settle();
+        return drop.dropAction();
+    }
+
+    QAction& SavedQueueItem(const QString& menu, int position)
+    {
+        const QList<QAction*> items = Find<QMenu>(Form(), menu).actions();
+        if (position >= items.size())
+            throw std::runtime_error("the saved queue is not in the menu");
+        return *items[position];
+    }
+};
+
+TEST_F(Queueing, DropsAreTakenAsCopiesInEveryViewStyle)
+{
+    Start();
+    EXPECT_EQ(Drop(RemoteView(), {Local / "b.txt"}), Qt::IgnoreAction);
+    for (const char* style : {"GroeSymbole1", "KleineSymbole1", "Liste1", "Details1"}) {
+        Run(style);
+        EXPECT_EQ(Drop(QueueView(), {Local / "a #1.txt", Local / "site/"}), Qt::CopyAction) << style;
+        EXPECT_THAT(Shown(QueueView()), ElementsAre("a #1.txt", "index.html"));
+        EXPECT_THAT(Shown(QueueView(), UploadQueue::RelativeFolderColumn), ElementsAre("\\", "\\site\\"));
+        EXPECT_EQ(Panel(StatusDisplay::CountsPanel), "2 Files in Queue");
+        User.Answers("clear the Queue?", QMessageBox::Yes);
+        Run("Lschen2");
+        EXPECT_EQ(Panel(StatusDisplay::CountsPanel), "0 Files in Queue");
+    }
+}
+
+TEST_F(Queueing, PasteTakesFilesByteForByteAndReportsTheMissing)
+{
+    PutFile(Local / "Latin-1 \xE4", "content");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(Local / "b.txt"));
+    Connect();
+    EXPECT_FALSE(IsEnabled("AusZwischenablage2"));
+
+    QGuiApplication::clipboard()->setMimeData(FileList({Local / "missing", Local / "Latin-1 \xE4"}).release());
+    User.Answers("An error occured while adding Files");
+    Run("AusZwischenablage2");
+    EXPECT_THAT(LogLinesWith("USER"), IsEmpty());
+    Run("Upload1");
+    EXPECT_THAT(TreeContent(Server.Root().Path()), ElementsAre(Pair("Latin-1 \xE4", "content")));
+}
+
+TEST_F(Queueing, ChosenFilesGetOtherRelativePaths)
+{
+    Start();
+    User.ChoosesFiles({Local / "a #1.txt", Local / "b.txt"});
+    PressKey(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(Settings.Pop("InitDirQueue"), Local / "");
+
+    User.Enters("old\\sub");
+    Run("RelativenPfadndern1");
+    ClickRow(QueueView(), "b.txt");
+    User.Enters("old").Enters("new");
+    Run("Relativpfadteilweisendern1");
+    EXPECT_THAT(Shown(QueueView(), UploadQueue::RelativeFolderColumn), ElementsAre("\\old\\sub\\", "\\new\\sub\\"));
+}
+
+TEST_F(Queueing, ASavedQueueWithAnAmpersandShowsLoadsAndIsDeleted)
+{
+    Start({Local / "b.txt"});
+    EXPECT_FALSE(Find<QMenu>(Form(), "QueueLaden1").menuAction()->isEnabled());
+    User.Enters("R&D");
+    Run("QueueSpeichern1");
+
+    Start({Local / "site"});
+    EXPECT_TRUE(Find<QMenu>(Form(), "QueueLaden1").menuAction()->isEnabled());
+    EXPECT_EQ(SavedQueueItem("QueueLaden2", 0).text().trimmed(), "R&&D");
+    User.Enters("other");
+    Run("QueueSpeichern2");
+    SavedQueueItem("QueueLaden2", 0).trigger();
+    Settle();
+    EXPECT_THAT(Shown(QueueView()), ElementsAre("b.txt"));
+
+    SavedQueueItem("QueueLschen1", 0).trigger();
+    Settle();
+    EXPECT_EQ(SavedQueueItem("QueueLaden1", 0).text().trimmed(), "other");
+}
+
+TEST_F(Queueing, TheLastQueueComesBackUnlessPathsAreGiven)
+{
+    Start({Local / "b.txt"});
+    SetOptions({"CheckBox8"});
+    User.Enters("work");
+    Run("QueueSpeichern1");
+
+    Start({Local / "site"});
+    EXPECT_THAT(Shown(QueueView()), ElementsAre("index.html"));
+    Start();
+    EXPECT_THAT(Shown(QueueView()), ElementsAre("b.txt"));
+}
+
+} // namespace
