@@ -69,7 +69,8 @@ struct Trial : Rig {
         const auto logged = [&](const std::string& text) { return log.find(text) != std::string::npos; };
         if (Kind == Job::Upload && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
             return false;
-        if (logged(" stopped: ") || logged(" canceled by user") || logged("$Given up: the server does not confirm"))
+        if (logged(" stopped: ") || logged(" canceled by user") || logged("Canceled By User") ||
+            logged("$Given up: the server does not confirm"))
             return true;
         if (Kind == Job::Upload)
             return logged("$Given up: " + Local / name + ' ');
