@@ -227,7 +227,8 @@ TEST_F(Program, InstalledItRunsFromAReadOnlyPrefixAsAnOrdinaryUser)
 {
     const auto run = [](const Words& command) { EXPECT_EQ(Process(command).ExitCode(), 0) << command.front(); };
     const TempFolder prefix;
-    run({TESSARO_CMAKE, "--install", TESSARO_BUILD, "--prefix", prefix.Path()});
+    // From the top folder, it would overwrite the manifest of a real installation.
+    run({TESSARO_CMAKE, "--install", TESSARO_BUILD "/app", "--prefix", prefix.Path()});
     EXPECT_THAT(TreeContent(prefix.Path()), ElementsAre(Key("bin/tessaro"), Key("share/applications/tessaro.desktop"),
                                                         Key("share/icons/hicolor/scalable/apps/tessaro.svg")));
     run({"desktop-file-validate", prefix / "share/applications/tessaro.desktop"});
