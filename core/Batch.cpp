@@ -31,12 +31,14 @@ bool Batch::Try(const std::string& what, const std::function<Attempt()>& step, c
             continue;
 
         reason = Link.Ftp.TakeLastError();
+        if (reason.empty())
+            reason = Link.Ftp.IsOpen() ? "unexpected answer from the server" : "the connection was lost";
         if (!AwaitConnection())
             return false;
         if (!gotFurther || !gotFurther())
             ++failures;
     }
-    Link.Logbook.AddLog("$Given up: " + what + (reason.empty() ? "" : " (" + reason + ")"));
+    Link.Logbook.AddLog("$Given up: " + what + " (" + reason + ")");
     return false;
 }
 
