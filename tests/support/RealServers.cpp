@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -138,10 +139,12 @@ void RealFtpServer::StartPureFtpd()
     PutFile(Files / "users", Lines({User() + ':' + PasswordHash + ":1000:1000::" + Served.Path() + "::::::::::::"}));
     QProcess::execute(ToDisplay(Unpacked("bin/pure-pw")),
                       {"mkdb", ToDisplay(Files / "users.pdb"), "-f", ToDisplay(Files / "users")});
+    // LD_PRELOAD cannot name a file whose path holds a blank, as the build folder's may.
+    std::filesystem::create_symlink(TESSARO_PRETEND_ROOT, Files / "preload.so");
     Start(Unpacked("sbin/pure-ftpd"),
           {"--bind", "127.0.0.1," + Port(), "--login", "puredb:" + Files / "users.pdb", "--pidfile", Files / "pid",
            "--noanonymous", "--dontresolve", "--syslogfacility", "none", "--maxdiskusagepct", "100"},
-          TESSARO_PRETEND_ROOT);
+          Files / "preload.so");
 }
 
 void RealFtpServer::StartProFtpd()
