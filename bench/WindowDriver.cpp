@@ -78,7 +78,7 @@ public:
         Print("rows", Queue.Count());
     }
 
-    /// The worst of the four view styles, and of the five columns.
+    /// The worst of the four view styles, and of the five columns with every row selected.
     void ListAndSort()
     {
         QElapsedTimer sinceLastByte;
@@ -96,6 +96,7 @@ public:
         Print("rows", Link.Folder.List.rowCount() - 1);
         Print("listing", static_cast<double>(listing) / 1000);
 
+        Choose("Alleauswhlen1");
         const QHeaderView& header = *Find(Form1, "ListView1").findChild<QHeaderView*>();
         double sorting = 0;
         for (int column = 0; column < header.count(); ++column) {
@@ -162,6 +163,7 @@ private:
     double MicrosecondsPerLogLine()
     {
         constexpr int linesPerPaint = 100;
+        WriteLogLines(linesPerPaint); // takes the aftermath of clearing or filling
         return SecondsOf([this] { WriteLogLines(linesPerPaint); }) / linesPerPaint * 1e6;
     }
 
