@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -23,8 +24,12 @@ int LingeringPorts()
 Stage::FreshNetwork::FreshNetwork()
 {
     constexpr int harmlessPorts = 1000;
-    if (unshare(CLONE_NEWNET) == 0)
+    if (unshare(CLONE_NEWNET) == 0) {
         Execute("/bin/ip", {"link", "set", "lo", "up"});
+        // Client and server share these ports. With the usual range, the kernel's search for a free one slows every
+        // client down from some 7,000 downloads on.
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
+    }
     while (LingeringPorts() > harmlessPorts)
         sleep(1);
 }
