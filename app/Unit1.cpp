@@ -62,8 +62,10 @@ void TForm1::BringToFront()
 void TForm1::FormCreate()
 {
     Forms.SetMainWindow(this);
-    Controls->ListView1->SetUp(Link.Folder.List, ShellExt1, {50, 18, 14, 9, 14});
-    Controls->ListBox1->SetUp(Queue, ShellExt1, {21, 25, 16});
+    // Owned as a child: the lists may still ask for icons when the members are gone and the window closes.
+    ShellExt1 = new TShellExt(this);
+    Controls->ListView1->SetUp(Link.Folder.List, *ShellExt1, {50, 18, 14, 9, 14});
+    Controls->ListBox1->SetUp(Queue, *ShellExt1, {21, 25, 16});
     Controls->ComboBox1->installEventFilter(this);
     setAcceptDrops(true);
 

@@ -137,7 +137,7 @@ private:
     Navigator Navigation;
     QueueCommands QueueTools;
     ToolkitLanguage ToolkitTexts;
-    TShellExt ShellExt1;
+    TShellExt* ShellExt1 = nullptr;
     std::unique_ptr<Ui::Form1> Controls;
     std::unique_ptr<WindowLayout> Layout;
     std::unique_ptr<StatusDisplay> Status;
