@@ -1,5 +1,6 @@
 #include "core/Batch.h"
 
+#include "core/LocalFiles.h"
 #include "core/Session.h"
 
 Batch::Batch(Session& session)
@@ -9,6 +10,12 @@ Batch::Batch(Session& session)
       StartConfirmed(session.Folder.IsConfirmed()),
       StartConnection(session.Ftp.ConnectionNumber())
 {}
+
+Batch::~Batch()
+{
+    if (Disconnected || Running.Cause() == AbortCause::Disconnected)
+        Link.LogConnectionLost(Running.Name());
+}
 
 void Batch::Begin(Op name)
 {
@@ -24,13 +31,14 @@ bool Batch::Try(const std::string& what, const std::function<Attempt()>& step, c
         if (!AwaitConnection())
             return false;
         Link.Ftp.TakeLastError();
+        FailureReason.clear();
         const Attempt outcome = step();
         if (outcome == Attempt::Done)
             return true;
         if (outcome == Attempt::Repeat)
             continue;
 
-        reason = Link.Ftp.TakeLastError();
+        reason = FailureReason.empty() ? Link.Ftp.TakeLastError() : FailureReason;
         if (reason.empty())
             reason = Link.Ftp.IsOpen() ? "unexpected answer from the server" : "the connection was lost";
         if (!AwaitConnection())
@@ -40,6 +48,12 @@ bool Batch::Try(const std::string& what, const std::function<Attempt()>& step, c
     }
     Link.Logbook.AddLog("$Given up: " + what + " (" + reason + ")");
     return false;
+}
+
+Attempt Batch::Fail(std::string reason)
+{
+    FailureReason = std::move(reason);
+    return Attempt::Failed;
 }
 
 void Batch::RunOnce(const std::string& what, const std::function<void()>& command)
@@ -52,24 +66,61 @@ void Batch::RunOnce(const std::string& what, const std::function<void()>& comman
 
 bool Batch::FindStartFolder(bool ask)
 {
-    RemoteFolder& folder = Link.Folder;
     const bool found = Try("the server does not confirm the current folder", [&] {
-        const bool sameConnection = Link.Ftp.ConnectionNumber() == StartConnection;
-        if (sameConnection && StartConfirmed && !ask)
-            return Attempt::Done;
-        const bool inPlace =
-            sameConnection || (StartConfirmed && (folder.IsIn(StartRemoteDir_) || folder.ChangeDir(StartRemoteDir_)));
-        return inPlace && folder.Locate() ? Attempt::Done : Attempt::Failed;
+        bool sure = false;
+        if (Link.Ftp.ConnectionNumber() == StartConnection)
+            sure = (StartConfirmed && !ask) || Link.Folder.Locate();
+        else
+            sure = StartConfirmed && Enter(StartRemoteDir_, Arrival::Exact);
+        return sure ? Attempt::Done : Attempt::Failed;
     });
-    if (found)
-        StartRemoteDir_ = folder.CurrentRemoteDir();
-    return found;
+    if (!found)
+        return false;
+    StartRemoteDir_ = Link.Folder.CurrentRemoteDir();
+    return ConfirmArrival(StartRemoteDir_, Arrival::Exact);
+}
+
+bool Batch::IsIn(const std::string& path) const
+{
+    return Link.Ftp.IsOpen() && Link.Ftp.ConnectionNumber() == EnteredOnConnection && JoinPath(path, "") == EnteredPath;
+}
+
+bool Batch::Enter(const std::string& path, Arrival demand)
+{
+    return ChangeDir(path) && Link.Folder.Locate() && ConfirmArrival(path, demand);
+}
+
+bool Batch::ChangeDir(const std::string& path)
+{
+    EnteredPath.clear();
+    return Link.Folder.ChangeDir(path);
+}
+
+bool Batch::ConfirmArrival(const std::string& path, Arrival demand)
+{
+    const std::string& named = Link.Folder.CurrentRemoteDir();
+    const std::string key = JoinPath(path, "");
+    const auto isPassedOnTheWay = [&](const std::string& folder) {
+        const auto known = ServersNames.find(folder);
+        return folder != key && known != ServersNames.end() && known->second == named;
+    };
+    if (demand == Arrival::Exact ? JoinPath(named, "") != key
+                                 : std::ranges::any_of(FolderAndParents(key), isPassedOnTheWay)) {
+        Fail("the server went to " + named + " instead");
+        return false;
+    }
+    ServersNames[key] = named;
+    EnteredPath = key;
+    EnteredOnConnection = Link.Ftp.ConnectionNumber();
+    return true;
 }
 
 void Batch::ReturnToStart()
 {
+    if (Running.Cause() == AbortCause::Cancelled && Running.Name() != Op::Upload)
+        Link.Logbook.AddLog("$Process Canceled By User");
     const auto enterAndList = [this] {
-        Link.Folder.ChangeDir(StartRemoteDir_);
+        ChangeDir(StartRemoteDir_);
         Link.Folder.RefreshRemoteList();
     };
     if (!Stopped()) {
@@ -84,12 +135,6 @@ bool Batch::AwaitConnection()
 {
     if (Stopped())
         return false;
-    if (Link.Connection.AwaitReconnect())
-        return true;
-    if (!IsCancelled()) {
-        Disconnected = true;
-        const std::string name = Running.Name() == Op::None ? "Command" : NameOf(Running.Name());
-        Link.Logbook.AddLog("$" + name + " stopped: the connection was lost");
-    }
-    return false;
+    Disconnected = !Link.Connection.AwaitReconnect() && !IsCancelled();
+    return !Stopped();
 }

@@ -4,6 +4,7 @@
 #include "core/Waiting.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 struct Session;
@@ -15,6 +16,14 @@ enum class Attempt {
     Repeat,
 };
 
+/// What the server must say about a folder that it has entered.
+enum class Arrival {
+    /// The very path.
+    Exact,
+    /// Anything, as a link may lead elsewhere, except a folder that the path leads through.
+    FollowsLinks,
+};
+
 /// An operation of many steps over a connection that may break. It is nameless until `Begin`, so that the command
 /// can ask its questions first.
 class Batch
@@ -23,6 +32,7 @@ public:
     static constexpr int MostTries = 3;
 
     explicit Batch(Session& session);
+    ~Batch();
 
     void Begin(Op name);
 
@@ -36,6 +46,9 @@ public:
     bool Try(const std::string& what, const std::function<Attempt()>& step,
              const std::function<bool()>& gotFurther = {});
 
+    /// For a step that fails for a reason that the FTP client doesn't know.
+    Attempt Fail(std::string reason);
+
     /// For a command whose refusal is final: only a lost connection makes it run again.
     void RunOnce(const std::string& what, const std::function<void()>& command);
 
@@ -46,6 +59,16 @@ public:
     /// path is known. With `ask`, the server is asked even when it has already told.
     bool FindStartFolder(bool ask = true);
     const std::string& StartRemoteDir() const { return StartRemoteDir_; }
+
+    /// Whether the server is surely in the folder: it arrived there, over the present connection.
+    bool IsIn(const std::string& path) const;
+
+    /// Changes to the folder of that absolute path, and has the server confirm it.
+    bool Enter(const std::string& path, Arrival demand);
+
+    /// The two halves of Enter, for a caller whose listing asks the server in between.
+    bool ChangeDir(const std::string& path);
+    bool ConfirmArrival(const std::string& path, Arrival demand);
 
     /// Enters the start folder again and lists it, if there is a connection to do that with.
     void ReturnToStart();
@@ -60,4 +83,10 @@ private:
     const bool StartConfirmed;
     const int StartConnection;
     bool Disconnected = false;
+    std::string FailureReason;
+
+    /// What the server called each folder entered, by its path with a slash at the end.
+    std::map<std::string, std::string> ServersNames;
+    std::string EnteredPath;
+    int EnteredOnConnection = 0;
 };

@@ -28,7 +28,7 @@ ConnectionControl::ConnectionControl(FtpCommands& ftp, RemoteFolder& folder, Ope
 {
     TFtpClient& client = Ftp.KFTP;
     client.OnDisplay = [this](std::string& line) { Logbook.AddLog(line); };
-    client.OnResponse = [this] { KFTPResponse(); };
+    Ftp.OnResponse = [this] { KFTPResponse(); };
     client.OnSessionConnected = [this](int) { KFTPSessionConnected(); };
     client.OnSessionClosed = [this](int) { KFTPSessionClosed(); };
     client.OnRequestDone = [this](TFtpRequest, int) { KFTPRequestDone(); };
@@ -53,7 +53,7 @@ ConnectionControl::ConnectionControl(FtpCommands& ftp, RemoteFolder& folder, Ope
 ConnectionControl::~ConnectionControl()
 {
     // The client outlives this object.
-    State.ResetOperation();
+    State.ResetOperation(AbortCause::Disconnected);
     ReconnectPending = false;
     Ftp.Abort();
     Ftp.KFTP.OnRequestDone = nullptr;
@@ -84,6 +84,7 @@ void ConnectionControl::Connect(const StoredConnection& connection, const TKKeey
     client.UserName = connection.User;
     client.PassWord = *password;
     ResumeDir = connection.Folder;
+    ListingBrokeLogin = false;
 
     ConnectionTimeOutTimer.start();
     State.CurrentOp = Op::Connecting;
@@ -95,7 +96,7 @@ void ConnectionControl::Disconnect()
     ConnectionTimeOutTimer.stop();
     KeepAliveTimer.stop();
     ReconnectTimer.stop();
-    State.ResetOperation();
+    State.ResetOperation(AbortCause::Disconnected);
     LoadReconnectAttempts();
     ReconnectPending = false;
     Ftp.Abort();
@@ -118,7 +119,7 @@ void ConnectionControl::Cancel()
     ReconnectTimer.stop();
     const Op cancelled = State.CurrentOp;
     const bool wasTransfer = State.IsTransferring();
-    State.ResetOperation();
+    State.ResetOperation(AbortCause::Cancelled);
 
     if (cancelled == Op::Count) {
         Logbook.AddLog("Counting canceled by user.");
@@ -148,7 +149,10 @@ void ConnectionControl::StartKeepAlive()
 bool ConnectionControl::AwaitReconnect()
 {
     const auto isCancelled = [this] { return State.AbortRequested(); };
-    while (!Usable) {
+    const int attempts = Opts.ReconnectAttempts();
+    for (int lostInPause = 0; !Usable; ++lostInPause) {
+        if (attempts != Options::UnlimitedReconnects && lostInPause > attempts)
+            ReconnectTimer.stop();
         // Each attempt runs inside this wait, and leaves the timer running when another is to follow.
         ProcessEventsUntil([&] { return Usable || isCancelled() || !ReconnectTimer.isActive(); });
         if (!Usable)
@@ -195,7 +199,12 @@ bool ConnectionControl::LogIn()
     if (!Ftp.IsOpen())
         return false;
     ResumeDir.clear();
-    Folder.RefreshRemoteList();
+    if (std::exchange(ListingBrokeLogin, false)) {
+        Folder.Locate();
+    } else {
+        Folder.RefreshRemoteList();
+        ListingBrokeLogin = !Ftp.IsOpen() && !login.AbortRequested();
+    }
     Usable = Ftp.IsOpen();
     return Usable;
 }

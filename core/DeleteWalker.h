@@ -10,7 +10,8 @@ public:
     static void Delete(Session& session, const RemoteEntries& selection);
 
 private:
-    using TreeWalker::TreeWalker;
+    /// It never follows a link, which would empty a folder that was not selected.
+    DeleteWalker(Session& session, Batch& batch) : TreeWalker(session, batch, Arrival::Exact) {}
 
     bool VisitFile(const std::string& name) override { return DeleteNext(name); }
     bool WantsFolder(const std::string&) override { return true; }

@@ -37,7 +37,9 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
 }
 
 DownloadWalker::DownloadWalker(Session& session, Batch& batch, const std::string& targetDir)
-    : TreeWalker(session, batch), DownloadTargetDir(JoinPath(targetDir, "")), Rules(session, false)
+    : TreeWalker(session, batch, Arrival::FollowsLinks),
+      DownloadTargetDir(JoinPath(targetDir, "")),
+      Judge(session, false)
 {}
 
 RemoteEntries DownloadWalker::Admit(RemoteEntries entries)
@@ -51,36 +53,37 @@ RemoteEntries DownloadWalker::Admit(RemoteEntries entries)
 bool DownloadWalker::DownloadNext(const std::string& name)
 {
     const std::string folder = RemoteToLocalPath(WalkDir);
-    switch (PrepareLocalFolder(folder)) {
-    case FolderVerdict::Cancelled:
-        return false;
-    case FolderVerdict::Skip:
-        Link.Logbook.AddLog("Skipped " + name);
-        return true;
-    case FolderVerdict::Use:
-        break;
-    }
-
     const std::string localName = Link.Opts.LowerCaseOnDownload() ? LowerCase(name) : name;
-    FileDownload download(Link, Rules, name, folder + localName, ListedSizes[name]);
-    return Run.Try(
-        JoinPath(WalkDir, name), [&] { return EnsureInWalkDir() ? download.DownloadFile() : Attempt::Failed; },
-        [&] { return download.GotFurther(); });
+    FileDownload download(Link, Run, name, folder + localName, ListedSizes[name]);
+
+    const auto step = [&] {
+        if (!EnsureInWalkDir() || !download.Measure())
+            return Attempt::Failed;
+        const bool wanted = PrepareLocalFolder(folder) == FolderVerdict::Use && download.Decide(Judge);
+        if (Run.Stopped())
+            return Attempt::Failed;
+        if (!wanted) {
+            Link.Logbook.AddLog("Skipped " + name);
+            return Attempt::Done;
+        }
+        return Run.IsIn(WalkDir) ? download.DownloadFile() : Attempt::Repeat;
+    };
+    return Run.Try(JoinPath(WalkDir, name), step, [&] { return download.GotFurther(); });
 }
 
 FolderVerdict DownloadWalker::PrepareLocalFolder(const std::string& folder)
 {
-    if (Rules.IsSkippedDir(folder))
+    if (Judge.IsSkippedDir(folder))
         return FolderVerdict::Skip;
     for (auto slash = folder.find('/', DownloadTargetDir.size()); slash != folder.npos;
          slash = folder.find('/', slash + 1)) {
         const std::string level = folder.substr(0, slash + 1);
-        if (Rules.IsAcceptedDir(level))
+        if (Judge.IsAcceptedDir(level))
             continue;
         if (!LocalFolderExists(level)) {
             ForceLocalDirectories(level); // should it fail, so will the files, each with its reason
-            Rules.Accept(level);
-        } else if (const FolderVerdict verdict = Rules.JudgeFolder(level, level); verdict != FolderVerdict::Use) {
+            Judge.Accept(level);
+        } else if (const FolderVerdict verdict = Judge.JudgeFolder(level, level); verdict != FolderVerdict::Use) {
             return verdict;
         }
     }

@@ -19,7 +19,7 @@ private:
     DownloadWalker(Session& session, Batch& batch, const std::string& targetDir);
 
     bool VisitFile(const std::string& name) override { return DownloadNext(name); }
-    bool WantsFolder(const std::string& path) override { return !Rules.IsSkippedDir(RemoteToLocalPath(path)); }
+    bool WantsFolder(const std::string& path) override { return !Judge.IsSkippedDir(RemoteToLocalPath(path)); }
     RemoteEntries Admit(RemoteEntries entries) override;
 
     bool DownloadNext(const std::string& name);
@@ -34,7 +34,7 @@ private:
 
     /// Ends in a slash.
     const std::string DownloadTargetDir;
-    ExistsJudge Rules;
+    ExistsJudge Judge;
     /// Of the files in WalkDir, for servers without SIZE.
     std::unordered_map<std::string, std::optional<std::int64_t>> ListedSizes;
 };

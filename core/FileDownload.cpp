@@ -3,10 +3,10 @@
 #include "core/LocalFiles.h"
 #include "core/Session.h"
 
-FileDownload::FileDownload(Session& session, ExistsJudge& judge, std::string remoteName, std::string localPath,
+FileDownload::FileDownload(Session& session, Batch& batch, std::string remoteName, std::string localPath,
                            std::optional<std::int64_t> listedSize)
     : Link(session),
-      Rules(judge),
+      Run(batch),
       RemoteName(std::move(remoteName)),
       LocalPath(std::move(localPath)),
       BytesTotal(listedSize)
@@ -22,25 +22,31 @@ bool FileDownload::Measure()
     return Link.Ftp.IsOpen();
 }
 
+bool FileDownload::Decide(ExistsJudge& judge)
+{
+    if (Chosen != Plan::Undecided)
+        return true;
+    if (!LocalFileExists(LocalPath)) {
+        Chosen = Plan::Fetch;
+        return true;
+    }
+    const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), GetLocalFileSize(LocalPath), BytesTotal);
+    if (verdict == FileVerdict::Overwrite) {
+        Chosen = Plan::Overwrite;
+    } else if (verdict == FileVerdict::Append && (!BytesTotal || GetLocalFileSize(LocalPath) < BytesTotal)) {
+        Chosen = Plan::Append;
+        MostAtTarget = GetLocalFileSize(LocalPath);
+    }
+    return Chosen != Plan::Undecided;
+}
+
 Attempt FileDownload::DownloadFile()
 {
-    if (!Measured && !Measure())
-        return Attempt::Failed;
-    Measured = Chosen == Plan::Undecided;
-    if (Chosen == Plan::Undecided)
-        return Decide();
-
     const std::int64_t localSize = GetLocalFileSize(LocalPath);
     if (HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)
         return Attempt::Done; // only the server's last word went missing
-    if (Chosen == Plan::Append) {
-        MostAtTarget = std::max(MostAtTarget, localSize);
-        if (!BytesTotal || localSize < BytesTotal || TotalWhenWritten)
-            return Receive(true);
-        Link.Logbook.AddLog("Skipped " + RemoteName);
-        return Attempt::Done;
-    }
-    return Receive(HasOwnStump() && ServerRestarts && localSize > 0 && localSize < BytesTotal);
+    return Receive(Chosen == Plan::Append ||
+                   (HasOwnStump() && ServerRestarts && localSize > 0 && localSize < BytesTotal));
 }
 
 bool FileDownload::GotFurther()
@@ -50,28 +56,6 @@ bool FileDownload::GotFurther()
         return false;
     MostAtTarget = size;
     return true;
-}
-
-Attempt FileDownload::Decide()
-{
-    if (!LocalFileExists(LocalPath)) {
-        Chosen = Plan::Fetch;
-        return Attempt::Repeat;
-    }
-    switch (Rules.JudgeFile(NamePart(LocalPath), GetLocalFileSize(LocalPath), BytesTotal)) {
-    case FileVerdict::Cancelled:
-        return Attempt::Failed;
-    case FileVerdict::Skip:
-        Link.Logbook.AddLog("Skipped " + RemoteName);
-        return Attempt::Done;
-    case FileVerdict::Overwrite:
-        Chosen = Plan::Overwrite;
-        break;
-    case FileVerdict::Append:
-        Chosen = Plan::Append;
-        break;
-    }
-    return Attempt::Repeat;
 }
 
 Attempt FileDownload::Receive(bool resume)
@@ -92,9 +76,30 @@ Attempt FileDownload::Receive(bool resume)
     } else if (resume && Link.Ftp.IsOpen()) {
         ServerRestarts = false;
     }
-    // A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.
-    const bool isShort = SizeIsFresh && GetLocalFileSize(LocalPath) < BytesTotal;
-    return result.Succeeded && !isShort ? Attempt::Done : Attempt::Failed;
+    if (!result.Succeeded)
+        return Attempt::Failed;
+    if (HasExpectedSize(resume))
+        return Attempt::Done;
+
+    // Whatever the server has sent, it is nothing to build on.
+    Chosen = Plan::Overwrite;
+    TotalWhenWritten.reset();
+    return Run.Fail("it arrived with the wrong size");
+}
+
+/// A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.
+bool FileDownload::HasExpectedSize(bool resumed)
+{
+    const std::int64_t size = GetLocalFileSize(LocalPath);
+    if (!BytesTotal || size == BytesTotal)
+        return true;
+    if (!SizeIsFresh && Link.Folder.RefreshRemoteList()) {
+        const RemoteEntries& rows = Link.Folder.List.Rows();
+        if (const auto row = std::ranges::find(rows, RemoteName, &RemoteEntry::Name); row != rows.end())
+            BytesTotal = row->Size();
+    }
+    // A file may grow while it is read. After a resume, too much means that the server ignored the offset.
+    return size == BytesTotal || (size > BytesTotal && !resumed);
 }
 
 bool FileDownload::HasOwnStump() const

@@ -8,10 +8,16 @@
 class FileDownload
 {
 public:
-    FileDownload(Session& session, ExistsJudge& judge, std::string remoteName, std::string localPath,
+    FileDownload(Session& session, Batch& batch, std::string remoteName, std::string localPath,
                  std::optional<std::int64_t> listedSize);
 
-    /// Done when the file is whole on the disk, or rightly skipped.
+    /// Begins a try by asking the server for the size. False when the connection is lost.
+    bool Measure();
+
+    /// False when the exists rule leaves the local file as it is. Asks at most once.
+    bool Decide(ExistsJudge& judge);
+
+    /// Done when the file is whole on the disk.
     Attempt DownloadFile();
 
     /// After a failure: whether more of the file is at the target than ever before.
@@ -20,14 +26,12 @@ public:
 private:
     enum class Plan { Undecided, Fetch, Overwrite, Append };
 
-    /// False when the connection is lost.
-    bool Measure();
-    Attempt Decide();
     Attempt Receive(bool resume);
+    bool HasExpectedSize(bool resumed);
     bool HasOwnStump() const;
 
     Session& Link;
-    ExistsJudge& Rules;
+    Batch& Run;
     const std::string RemoteName;
     const std::string LocalPath;
 
@@ -35,8 +39,6 @@ private:
     std::optional<std::int64_t> BytesTotal;
     /// The size comes from SIZE, not from a listing that may be old.
     bool SizeIsFresh = false;
-    /// The try that follows the decision goes on with the size that the decision used.
-    bool Measured = false;
     /// The remote size when this download last wrote to the target.
     std::optional<std::int64_t> TotalWhenWritten;
     bool ConnectionWasLost = false;

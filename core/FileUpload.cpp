@@ -18,7 +18,7 @@ FileUpload::FileUpload(Session& session, UploadFolders& folders, ExistsJudge& ju
                        std::string localPath)
     : Link(session),
       Folders(folders),
-      Rules(judge),
+      Judge(judge),
       FolderKey(std::move(folderKey)),
       LocalPath(std::move(localPath)),
       RemoteName(session.Opts.LowerCaseOnUpload() ? LowerCase(NamePart(LocalPath)) : NamePart(LocalPath))
@@ -51,20 +51,31 @@ bool FileUpload::GotFurther()
     return true;
 }
 
-Attempt FileUpload::Decide()
+bool FileUpload::FindOlder()
 {
     const FolderIndex& index = Folders.IndexOf(FolderKey);
+    // Many servers leave dot files out of their listings.
+    if (!index.Find(RemoteName) && (!index.IsComplete() || RemoteName.starts_with('.'))) {
+        if (const auto size = Link.Ftp.Size(RemoteName)) {
+            Older = {RemoteName, size, false};
+            return true;
+        }
+        if (!Link.Ftp.WasNotFound() && !(Link.Ftp.IsOpen() && (index.IsComplete() || Folders.Relist(FolderKey))))
+            return false;
+    }
     if (const FolderIndex::Item* listed = index.Find(RemoteName)) {
         Older = *listed;
-    } else if (!index.IsListed() || RemoteName.starts_with('.')) {
-        // Many servers leave dot files out of their listings.
-        if (const auto size = Link.Ftp.Size(RemoteName))
-            Older = {RemoteName, size, false};
-        else if (!Link.Ftp.WasRefusedForGood())
-            return Attempt::Failed;
+        if (!Older->Size)
+            Older->Size = Link.Ftp.Size(Older->Name);
     }
+    return true;
+}
 
-    switch (Older ? Rules.JudgeFile(NamePart(LocalPath), Older->Size, BytesTotal) : FileVerdict::Overwrite) {
+Attempt FileUpload::Decide()
+{
+    if (!FindOlder())
+        return Attempt::Failed;
+    switch (Older ? Judge.JudgeFile(NamePart(LocalPath), Older->Size, BytesTotal) : FileVerdict::Overwrite) {
     case FileVerdict::Cancelled:
         return Attempt::Failed;
     case FileVerdict::Skip:
@@ -93,10 +104,11 @@ Attempt FileUpload::AppendToExisting()
     }
     MostAtTarget = std::max(MostAtTarget, *target.Size);
     if (*target.Size < BytesTotal)
-        return Send(target.Size);
-    if (!Sent)
-        Link.Logbook.AddLog("Skipped " + LocalPath);
-    return !Sent || *target.Size == BytesTotal ? Attempt::Done : Attempt::Failed;
+        return AppendAndVerify(*target.Size);
+    if (Sent)
+        return *target.Size == BytesTotal && Sent->ConnectionLost ? AcceptAsWhole() : Attempt::Failed;
+    Link.Logbook.AddLog("Skipped " + LocalPath);
+    return Attempt::Done;
 }
 
 Attempt FileUpload::StoreOrComplete()
@@ -104,21 +116,30 @@ Attempt FileUpload::StoreOrComplete()
     const auto stump = OwnStump();
     if (!Link.Ftp.IsOpen())
         return Attempt::Failed;
-    if (stump == BytesTotal && Sent->ConnectionLost) {
-        // Only the server's last word went missing.
-        Folders.IndexOf(FolderKey).NoteStored(RemoteName, BytesTotal);
-        return Attempt::Done;
-    }
-    if (!stump || *stump == 0 || *stump == BytesTotal || !ServerAppends)
-        return Send(std::nullopt);
+    if (stump == BytesTotal && Sent->ConnectionLost)
+        return AcceptAsWhole();
+    return stump > 0 && stump < BytesTotal && ServerAppends ? AppendAndVerify(*stump) : Send(std::nullopt);
+}
 
-    if (Send(stump) != Attempt::Done)
+/// The server may have gone on writing a broken transfer's data after it told the size.
+Attempt FileUpload::AppendAndVerify(std::int64_t offset)
+{
+    if (Send(offset) != Attempt::Done)
         return Attempt::Failed;
-    // The server may have gone on writing the broken transfer's data after it told the size.
     const auto size = Link.Ftp.Size(RemoteName);
-    if (size && size != Sent->End)
+    Sent->ConnectionLost = !Link.Ftp.IsOpen();
+    if (size && size != Sent->End) {
+        Chosen = Plan::Store;
         Sent.reset();
+    }
     return Sent && Link.Ftp.IsOpen() ? Attempt::Done : Attempt::Failed;
+}
+
+/// All of the file is there; only the server's last word went missing.
+Attempt FileUpload::AcceptAsWhole()
+{
+    Folders.IndexOf(FolderKey).NoteStored(RemoteName, BytesTotal);
+    return Attempt::Done;
 }
 
 Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)

@@ -22,9 +22,13 @@ public:
 private:
     enum class Plan { Undecided, Store, Append };
 
+    /// Sets Older. False when the server cannot tell whether there is such a file.
+    bool FindOlder();
     Attempt Decide();
     Attempt AppendToExisting();
     Attempt StoreOrComplete();
+    Attempt AppendAndVerify(std::int64_t offset);
+    Attempt AcceptAsWhole();
     Attempt Send(std::optional<std::int64_t> appendAt);
 
     struct Measurement {
@@ -41,7 +45,7 @@ private:
 
     Session& Link;
     UploadFolders& Folders;
-    ExistsJudge& Rules;
+    ExistsJudge& Judge;
     const std::string FolderKey;
     const std::string LocalPath;
     const std::string RemoteName;

@@ -31,15 +31,10 @@ void FolderCounter::CountSelection(Session& session, const RemoteEntries& select
 void FolderCounter::CountFolderStep()
 {
     const std::string path = DirStack.Pop();
-    RemoteFolder& folder = Link.Folder;
-    const bool listed = Run.Try("folder " + path, [&] {
-        return folder.ChangeDir(path) && folder.Locate() && folder.RefreshRemoteList() ? Attempt::Done
-                                                                                       : Attempt::Failed;
-    });
-    if (!listed)
+    if (!EnterAndList(Link, Run, path, Arrival::FollowsLinks).Listed)
         return;
     Figures.CurrentFolder = path;
-    CountEntries(path, folder.List.Rows());
+    CountEntries(path, Link.Folder.List.Rows());
 }
 
 void FolderCounter::CountEntries(const std::string& folder, const RemoteEntries& entries)

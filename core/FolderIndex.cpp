@@ -2,12 +2,14 @@
 
 #include "platform/Bytes.h"
 
-void FolderIndex::TakeListing(const RemoteEntries& rows)
+void FolderIndex::TakeListing(const RemoteEntries& rows, bool complete)
 {
-    Listed = true;
+    Complete = complete;
     ByLowerCaseName.clear();
     for (const RemoteEntry& row : rows) {
-        if (!row.IsParent())
+        if (row.Attributes.starts_with('l'))
+            Put({row.Name.substr(0, row.Name.find(" -> ")), std::nullopt, false}); // the size listed is the link's own
+        else if (!row.IsParent())
             Put({row.Name, row.Size(), row.IsFolder()});
     }
 }

@@ -14,10 +14,10 @@ public:
         bool IsFolder = false;
     };
 
-    /// False while the server has never listed the folder.
-    bool IsListed() const { return Listed; }
+    /// False while the server has not listed all of the folder, so that a name may exist without being known.
+    bool IsComplete() const { return Complete; }
 
-    void TakeListing(const RemoteEntries& rows);
+    void TakeListing(const RemoteEntries& rows, bool complete);
     void NoteStored(const std::string& name, std::int64_t size);
 
     /// The item of exactly that name, else one that differs only in letter case, else null.
@@ -26,6 +26,6 @@ public:
 private:
     void Put(Item item);
 
-    bool Listed = false;
+    bool Complete = false;
     std::unordered_map<std::string, std::vector<Item>> ByLowerCaseName;
 };

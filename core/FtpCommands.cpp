@@ -9,7 +9,34 @@ namespace {
 
 constexpr std::size_t ReplyCodeLength = 3;
 
+/// The words with which servers admit, in a 226 reply, to an unreadable folder or to a listing cut short.
+bool AdmitsPartialListing(const std::string& line)
+{
+    const auto says = [&line](const char* words) { return line.find(words) != line.npos; };
+    return line.starts_with("226") && (says("failed to open") || says("unable to read") || says("truncated"));
+}
+
+/// Some servers do not double the quotes in a name, so that it seems to end early, and could name another folder.
+std::string WholeQuotedName(const std::string& reply, const std::string& parsed)
+{
+    const auto first = reply.find('"');
+    const auto afterName = first + parsed.size() + std::ranges::count(parsed, '"') + 2;
+    const std::string remark = reply.substr(std::min(afterName, reply.size()));
+    const auto quotes = std::ranges::count(remark, '"');
+    const bool endedEarly = quotes % 2 == 1 || (quotes > 0 && !remark.starts_with(' '));
+    return endedEarly ? reply.substr(first + 1, reply.rfind('"') - first - 1) : parsed;
+}
+
 } // namespace
+
+FtpCommands::FtpCommands()
+{
+    KFTP.OnResponse = [this] {
+        ListingPartial = ListingPartial || AdmitsPartialListing(KFTP.LastReply());
+        if (OnResponse)
+            OnResponse();
+    };
+}
 
 bool FtpCommands::Connect()
 {
@@ -43,7 +70,7 @@ std::optional<std::string> FtpCommands::Pwd()
 {
     if (!Run(&TFtpClient::Pwd) || KFTP.ReplyDirName().empty())
         return std::nullopt;
-    return KFTP.ReplyDirName();
+    return WholeQuotedName(KFTP.LastReply(), KFTP.ReplyDirName());
 }
 
 std::optional<std::int64_t> FtpCommands::Size(const std::string& name)
@@ -86,6 +113,7 @@ bool FtpCommands::SendType(bool binary)
 
 bool FtpCommands::Dir(const std::string& localPath)
 {
+    ListingPartial = false;
     return Transfer(&TFtpClient::Dir, "", localPath).Succeeded;
 }
 
@@ -106,7 +134,14 @@ TransferResult FtpCommands::Get(const std::string& remoteName, const std::string
 
 TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath)
 {
-    return Transfer(&TFtpClient::RestGet, remoteName, localPath);
+    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath);
+    if (!result.Started && IsOpen()) {
+        // The server keeps an unused offset, and would apply it to the next file in either direction.
+        const QScopedValueRollback reason(LastError);
+        KFTP.LocalFileName = "REST 0";
+        Run(&TFtpClient::Quote);
+    }
+    return result;
 }
 
 bool FtpCommands::Run(Request request)

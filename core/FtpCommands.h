@@ -18,8 +18,12 @@ struct TransferResult {
 class FtpCommands
 {
 public:
+    FtpCommands();
+
     /// For the connection's settings and the events.
     TFtpClient KFTP;
+    /// In place of the client's event of that name.
+    std::function<void()> OnResponse;
 
     bool IsOpen() const { return KFTP.IsConnected(); }
 
@@ -32,8 +36,11 @@ public:
     /// Why the latest failure since the previous call of this function came about. Empty when there was none.
     std::string TakeLastError() { return std::exchange(LastError, {}); }
 
-    /// The last call was answered with a 5xx code: asking again will not help.
-    bool WasRefusedForGood() const { return IsOpen() && KFTP.ReplyCode() >= 500; }
+    /// The last call was answered with 550, the code for a name that does not exist.
+    bool WasNotFound() const { return IsOpen() && KFTP.ReplyCode() == FtpUnavailable; }
+
+    /// The server called the last listing a success, but said that it has left entries out.
+    bool WasListingPartial() const { return ListingPartial; }
 
     bool Connect();
     void Quit();
@@ -74,5 +81,6 @@ private:
     int Waits = 0;
     int Connects = 0;
     bool BinaryInForce = false;
+    bool ListingPartial = false;
     std::string LastError;
 };

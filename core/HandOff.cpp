@@ -1,6 +1,6 @@
 #include "core/HandOff.h"
 
-#include "core/QueueFiller.h"
+#include "core/LocalFiles.h"
 #include "platform/Bytes.h"
 #include "platform/Descriptor.h"
 #include "platform/Shell.h"

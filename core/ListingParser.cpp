@@ -2,7 +2,6 @@
 
 #include "core/Formats.h"
 #include "platform/Bytes.h"
-#include "platform/TextLines.h"
 
 #include <algorithm>
 #include <array>
@@ -106,6 +105,18 @@ void ParseListDateTime(std::string_view text, QDate today, RemoteEntry& entry)
     }
 }
 
+/// A lone CR ends no line: it belongs to a name, which without it would be the name of another entry.
+std::vector<std::string> ListingLines(std::string_view listing)
+{
+    std::vector<std::string> lines;
+    while (!listing.empty()) {
+        const std::string_view line = listing.substr(0, listing.find('\n'));
+        lines.emplace_back(line.substr(0, line.size() - line.ends_with('\r')));
+        listing.remove_prefix(std::min(line.size() + 1, listing.size()));
+    }
+    return lines;
+}
+
 /// Folders keep their order; each changes places with the first file.
 void DirectoriesFirst(std::vector<std::string>& lines)
 {
@@ -155,7 +166,7 @@ RemoteEntry SplitListLine(std::string_view line, QDate today)
 
 std::vector<RemoteEntry> ParseListing(std::string_view listing, QDate today)
 {
-    std::vector<std::string> lines = SplitLines(listing);
+    std::vector<std::string> lines = ListingLines(listing);
     DirectoriesFirst(lines);
 
     std::vector<RemoteEntry> entries;

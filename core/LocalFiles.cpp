@@ -1,5 +1,6 @@
 #include "core/LocalFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -43,4 +44,23 @@ std::string FolderPart(const std::string& path)
 std::string NamePart(const std::string& path)
 {
     return path.substr(path.rfind('/') + 1);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    // Behind a link, ".." is not what it looks like.
+    if (std::count(absolute.begin(), absolute.end(), "..") > 0) {
+        const fs::path folder = fs::canonical(absolute.parent_path(), error);
+        return error ? absolute : (folder / absolute.filename()).lexically_normal();
+    }
+    return absolute.lexically_normal();
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != text.npos;
 }

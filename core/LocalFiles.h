@@ -21,3 +21,8 @@ std::string FolderPart(const std::string& path);
 
 /// After the last slash.
 std::string NamePart(const std::string& path);
+
+/// The path from the root on, as the user meant it in the current folder. A slash at its end stays.
+std::string AbsolutePath(const std::string& path);
+
+bool HasLineBreak(const std::string& text);

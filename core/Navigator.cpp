@@ -21,7 +21,7 @@ void Navigator::Open(const RemoteEntry& entry)
     else if (entry.IsFolder())
         GoTo(entry.Name);
     else
-        Link.MayStart();
+        Link.MayStart(); // for its log line while busy
 }
 
 void Navigator::GoUp()
@@ -79,8 +79,12 @@ void Navigator::Run(Op name, const std::function<bool()>& command)
     if (!Link.MayStartOnline())
         return;
     const Operation operation(Link.State, name);
-    if (command() && !Link.Folder.RefreshRemoteList() && operation.AbortRequested())
+    if (!command() || Link.Folder.RefreshRemoteList())
+        return;
+    if (operation.Cause() == AbortCause::Cancelled)
         Link.Logbook.AddLog("$Process Canceled By User");
+    else if (!Link.Ftp.IsOpen())
+        Link.LogConnectionLost(name);
 }
 
 std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)

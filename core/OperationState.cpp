@@ -33,19 +33,19 @@ const char* NameOf(Op op)
 
 bool OperationState::AbortRequested() const
 {
-    return !Running.empty() && Running.back()->AbortRequested_;
+    return !Running.empty() && Running.back()->AbortRequested();
 }
 
-void OperationState::RequestAbort()
+void OperationState::RequestAbort(AbortCause cause)
 {
     for (Operation* operation : Running)
-        operation->AbortRequested_ = true;
+        operation->Cause_ = cause;
 }
 
-void OperationState::ResetOperation()
+void OperationState::ResetOperation(AbortCause cause)
 {
     CurrentOp = Op::None;
-    RequestAbort();
+    RequestAbort(cause);
 }
 
 Operation::Operation(OperationState& state, Op name) : State(state)
@@ -64,6 +64,6 @@ Operation::~Operation()
 void Operation::SetName(Op name)
 {
     Name_ = name;
-    if (name != Op::None && !AbortRequested_)
+    if (name != Op::None && !AbortRequested())
         State.CurrentOp = name;
 }

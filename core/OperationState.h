@@ -20,6 +20,8 @@ enum class Op {
 /// The name that the status bar shows.
 const char* NameOf(Op op);
 
+enum class AbortCause { None, Cancelled, Disconnected };
+
 class Operation;
 
 /// What the program is doing. Every command and every timer consults it.
@@ -41,10 +43,10 @@ public:
     bool AbortRequested() const;
 
     /// Tells every running operation to stop at its next check. Later operations are not affected.
-    void RequestAbort();
+    void RequestAbort(AbortCause cause = AbortCause::Cancelled);
 
     /// Shows the program as idle, and stops whatever is still running.
-    void ResetOperation();
+    void ResetOperation(AbortCause cause);
 
 private:
     friend class Operation;
@@ -62,11 +64,12 @@ public:
 
     void SetName(Op name);
     Op Name() const { return Name_; }
-    bool AbortRequested() const { return AbortRequested_; }
+    bool AbortRequested() const { return Cause_ != AbortCause::None; }
+    AbortCause Cause() const { return Cause_; }
 
 private:
     friend class OperationState;
     OperationState& State;
     Op Name_ = Op::None;
-    bool AbortRequested_ = false;
+    AbortCause Cause_ = AbortCause::None;
 };

@@ -145,22 +145,3 @@ void QueueFiller::Flush()
     Added_ += static_cast<int>(Pending.size());
     Queue.AppendQueueEntries(std::exchange(Pending, {}));
 }
-
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path;
-    // Behind a link, ".." is not what it looks like.
-    if (std::count(absolute.begin(), absolute.end(), "..") > 0) {
-        const fs::path folder = fs::canonical(absolute.parent_path(), error);
-        return error ? absolute : (folder / absolute.filename()).lexically_normal();
-    }
-    return absolute.lexically_normal();
-}
-
-bool HasLineBreak(const std::string& text)
-{
-    return text.find_first_of("\r\n") != text.npos;
-}

@@ -48,8 +48,3 @@ private:
     Pacer Pace{QEventLoop::ExcludeUserInputEvents};
     int Added_ = 0;
 };
-
-/// The path from the root on, as the user meant it in the current folder. A slash at its end stays.
-std::string AbsolutePath(const std::string& path);
-
-bool HasLineBreak(const std::string& text);

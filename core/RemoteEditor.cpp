@@ -73,7 +73,12 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
     const std::string copy = folder.Path() + entry.Name;
     const std::string original = JoinPath(batch.StartRemoteDir(), entry.Name);
     const auto fetch = [&] {
-        return ftp.EnsureBinary() && ftp.Get(original, copy).Succeeded ? Attempt::Done : Attempt::Failed;
+        if (!ftp.EnsureBinary() || !ftp.Get(original, copy).Succeeded)
+            return Attempt::Failed;
+        // A short copy would later replace the whole file. The listing may be old, so the server has the last word.
+        const std::int64_t size = GetLocalFileSize(copy);
+        return size >= entry.Size() || size == ftp.Size(original) ? Attempt::Done
+                                                                  : batch.Fail("it arrived with the wrong size");
     };
     const auto store = [&] {
         return ftp.EnsureBinary() && ftp.Put(copy, original).Succeeded ? Attempt::Done : Attempt::Failed;
@@ -85,5 +90,6 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
     if (batch.IsCancelled() || !LetUserEdit(session, editor, copy) || batch.Try(original, store))
         return;
     folder.Keep();
-    session.Logbook.AddLog("$The changes were not uploaded. They are kept in " + copy);
+    session.Logbook.AddLog("$The upload failed, and the file on the server may be incomplete. Your copy is kept in " +
+                           copy);
 }

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string WithoutEndSlash(std::string path)
-{
-    while (path.size() > 1 && path.ends_with('/'))
-        path.pop_back();
-    return path;
-}
-
 /// Where a change to `path` leads from `folder`, links aside. Empty when that cannot be told.
 std::string Resolve(const std::string& folder, const std::string& path)
 {
@@ -32,18 +25,11 @@ std::string Resolve(const std::string& folder, const std::string& path)
 
 RemoteFolder::RemoteFolder(FtpCommands& ftp, const OperationState& state) : Ftp(ftp), State(state) {}
 
-bool RemoteFolder::IsIn(const std::string& path) const
-{
-    const std::string folder = WithoutEndSlash(path);
-    return Confirmed && (folder == EnteredAs || folder == CurrentRemoteDir_);
-}
-
 bool RemoteFolder::ChangeDir(const std::string& path)
 {
     if (!Ftp.Cwd(path) || !Ftp.IsOpen())
         return false;
     Confirmed = false;
-    EnteredAs = WithoutEndSlash(path);
     MoveTo(Resolve(CurrentRemoteDir_, path));
     return true;
 }
@@ -55,7 +41,6 @@ bool RemoteFolder::ChangeToParent()
     if (!moved || !Ftp.IsOpen())
         return false;
     Confirmed = false;
-    EnteredAs.clear();
     MoveTo(Resolve(CurrentRemoteDir_, ".."));
     return true;
 }
@@ -81,6 +66,7 @@ ListingResult RemoteFolder::RefreshRemoteList()
     result.Located = Locate();
     Ftp.SendType(false);
     result.Listed = FetchRows();
+    result.Partial = Ftp.WasListingPartial();
     RemoteListEmpty = List.Rows().empty();
     Ftp.SendType(true);
     return Ftp.IsOpen() ? result : ListingResult{};
@@ -89,7 +75,6 @@ ListingResult RemoteFolder::RefreshRemoteList()
 void RemoteFolder::Forget()
 {
     Confirmed = false;
-    EnteredAs.clear();
     CurrentRemoteDir_.clear();
     RemoteListEmpty = false;
     List.SetRows({});
@@ -121,6 +106,13 @@ bool RemoteFolder::FetchRows()
         return false;
     ShowRows(ParseListing(ReadFile(file), QDate::currentDate()));
     return true;
+}
+
+std::string WithoutEndSlash(std::string path)
+{
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    return path;
 }
 
 std::vector<std::string> FolderAndParents(const std::string& folder)

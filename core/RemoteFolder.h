@@ -15,6 +15,8 @@ struct ListingResult {
     bool Located = false;
     /// The list holds the folder's present entries.
     bool Listed = false;
+    /// The server said that there are more.
+    bool Partial = false;
 
     explicit operator bool() const { return Located && Listed; }
 };
@@ -35,9 +37,6 @@ public:
 
     /// False while CurrentRemoteDir is only worked out from the last change of folder, which a link can belie.
     bool IsConfirmed() const { return Confirmed; }
-
-    /// Whether the server is surely in the folder of that absolute path.
-    bool IsIn(const std::string& path) const;
 
     bool ChangeDir(const std::string& path);
     bool ChangeToParent();
@@ -65,12 +64,12 @@ private:
     FtpCommands& Ftp;
     const OperationState& State;
     std::string CurrentRemoteDir_;
-    /// The argument of the CWD that led here.
-    std::string EnteredAs;
     bool Confirmed = false;
     bool RefreshBusy = false;
     bool RemoteListEmpty = false;
 };
+
+std::string WithoutEndSlash(std::string path);
 
 /// The folder and each of its parents, all ending in a slash.
 std::vector<std::string> FolderAndParents(const std::string& folder);

@@ -17,3 +17,9 @@ bool Session::MayStart()
     Logbook.AddLog("$Cannot Process Command. Buisy.");
     return false;
 }
+
+void Session::LogConnectionLost(Op operation)
+{
+    const std::string name = operation == Op::None ? "Command" : NameOf(operation);
+    Logbook.AddLog("$" + name + " stopped: the connection was lost");
+}

@@ -21,6 +21,8 @@ struct Session {
     /// The same for commands that need the connection.
     bool MayStartOnline() { return MayStart() && State.Connected; }
 
+    void LogConnectionLost(Op operation);
+
     const Language& Lang;
     Options& Opts;
     UserQuestions& User;

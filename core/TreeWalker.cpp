@@ -14,7 +14,13 @@ constexpr char FolderMark = 'd';
 
 bool IsPlainRemoteName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos && name.find('\0') == name.npos;
+    using namespace std::string_view_literals;
+    // Servers take 0xFF and a byte from 0xF0 on for a Telnet command, and drop both from the name.
+    const auto isTelnetCommand = [](unsigned char first, unsigned char second) {
+        return first == 0xFF && second >= 0xF0;
+    };
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\r\0"sv) == name.npos &&
+           std::ranges::adjacent_find(name, isTelnetCommand) == name.end();
 }
 
 bool IsPlainLocalName(const std::string& name)
@@ -24,7 +30,26 @@ bool IsPlainLocalName(const std::string& name)
     return IsPlainRemoteName(name) && name.find('\\') == name.npos && !startsWithDrive;
 }
 
-TreeWalker::TreeWalker(Session& session, Batch& batch) : Link(session), Run(batch), WalkDir(batch.StartRemoteDir()) {}
+WalkedFolder EnterAndList(Session& session, Batch& batch, const std::string& path, Arrival demand)
+{
+    WalkedFolder folder;
+    ListingResult listing;
+    folder.Listed = batch.Try("folder " + path, [&] {
+        if (!batch.Enter(path, demand))
+            return Attempt::Failed;
+        folder.Entered = true;
+        listing = session.Folder.RefreshRemoteList();
+        return listing ? Attempt::Done : Attempt::Failed;
+    });
+    folder.Whole = folder.Listed && !listing.Partial;
+    if (folder.Listed && listing.Partial)
+        session.Logbook.AddLog("$Given up: part of folder " + path + " (the server does not list all of it)");
+    return folder;
+}
+
+TreeWalker::TreeWalker(Session& session, Batch& batch, Arrival demand)
+    : Link(session), Run(batch), WalkDir(batch.StartRemoteDir()), Demand(demand)
+{}
 
 void TreeWalker::Walk(const RemoteEntries& selection)
 {
@@ -37,8 +62,6 @@ void TreeWalker::Walk(const RemoteEntries& selection)
             MarkIncomplete(WalkDir);
         Run.Breathe();
     }
-    if (Run.IsCancelled())
-        Link.Logbook.AddLog("$Process Canceled By User");
 }
 
 RemoteEntries TreeWalker::WithoutUnsafeNames(RemoteEntries entries, bool (*isPlain)(const std::string&))
@@ -55,7 +78,7 @@ RemoteEntries TreeWalker::WithoutUnsafeNames(RemoteEntries entries, bool (*isPla
 
 bool TreeWalker::EnsureInWalkDir()
 {
-    return Link.Folder.IsIn(WalkDir) || (Link.Folder.ChangeDir(WalkDir) && Link.Folder.Locate());
+    return Run.IsIn(WalkDir) || Run.Enter(WalkDir, Demand);
 }
 
 bool TreeWalker::IsComplete(const std::string& path) const
@@ -67,19 +90,13 @@ void TreeWalker::VisitFolder(const std::string& path)
 {
     if (!WantsFolder(path))
         return;
-    bool entered = false;
-    const bool listed = Run.Try("folder " + path, [&] {
-        if (!Link.Folder.ChangeDir(path) || !Link.Folder.Locate())
-            return Attempt::Failed;
-        entered = true;
-        return Link.Folder.RefreshRemoteList() ? Attempt::Done : Attempt::Failed;
-    });
-    if (entered)
+    const WalkedFolder folder = EnterAndList(Link, Run, path, Demand);
+    if (folder.Entered)
         DirStack.Push(path);
-    if (!listed) {
+    if (!folder.Whole)
         MarkIncomplete(path);
+    if (!folder.Listed)
         return;
-    }
     WalkDir = path;
     PushEntries(Link.Folder.List.Rows());
 }

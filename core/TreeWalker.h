@@ -12,12 +12,23 @@ bool IsPlainRemoteName(const std::string& name);
 /// A name that stays inside a local folder it is joined to, here and on any disk that the folder is copied to.
 bool IsPlainLocalName(const std::string& name);
 
+struct WalkedFolder {
+    bool Entered = false;
+    /// The remote list holds its entries.
+    bool Listed = false;
+    /// All of them.
+    bool Whole = false;
+};
+
+/// Enters and lists one folder of a walk, with the tries that the batch allows. What fails stands in the log.
+WalkedFolder EnterAndList(Session& session, Batch& batch, const std::string& path, Arrival demand);
+
 /// The walk that download and delete share: depth first through a remote selection, each folder's files while the
 /// server is in that folder. Paths are made of the names walked, never of what the server says about them.
 class TreeWalker
 {
 protected:
-    TreeWalker(Session& session, Batch& batch);
+    TreeWalker(Session& session, Batch& batch, Arrival demand);
     virtual ~TreeWalker() = default;
 
     /// Returns when every entry has been visited, or the batch has stopped.
@@ -53,6 +64,7 @@ private:
     void PushEntries(const RemoteEntries& rows);
     void MarkIncomplete(const std::string& folder);
 
+    const Arrival Demand;
     /// "f" and a name in WalkDir, or "d" and an absolute path.
     KStack WorkStack;
     std::set<std::string> IncompleteDirs;

@@ -1,7 +1,6 @@
 #include "core/UploadEngine.h"
 
 #include "core/FileUpload.h"
-#include "core/LocalFiles.h"
 #include "core/Session.h"
 
 #include <QScopeGuard>
@@ -27,7 +26,7 @@ void UploadEngine::Upload(Session& session, UploadQueue& queue)
 }
 
 UploadEngine::UploadEngine(Session& session, UploadQueue& queue, Batch& batch)
-    : Link(session), Queue(queue), Run(batch), Rules(session, true), Folders(session, batch, Rules)
+    : Link(session), Queue(queue), Run(batch), Judge(session, true), Folders(session, batch, Judge)
 {}
 
 bool UploadEngine::UploadNext()
@@ -54,12 +53,19 @@ bool UploadEngine::Settle(const QueueEntry& entry)
         Link.Logbook.AddLog("$Given up: " + localPath + " (cannot enter " + target.Key + ")");
         return false;
     }
-    if (!LocalFileExists(localPath)) {
+    // A file that is merely out of reach, behind a disk error or a missing right, must not leave the queue.
+    std::error_code error;
+    const auto status = std::filesystem::status(localPath, error);
+    if (!std::filesystem::status_known(status)) {
+        Link.Logbook.AddLog("$Given up: " + localPath + " (" + error.message() + ")");
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
         Link.Logbook.AddLog("File Not Found " + localPath);
         return true;
     }
 
-    FileUpload upload(Link, Folders, Rules, target.Key, localPath);
+    FileUpload upload(Link, Folders, Judge, target.Key, localPath);
     return Run.Try(
         localPath, [&] { return upload.UploadFile(); }, [&] { return upload.GotFurther(); });
 }

@@ -24,6 +24,6 @@ private:
     Session& Link;
     UploadQueue& Queue;
     Batch& Run;
-    ExistsJudge Rules;
+    ExistsJudge Judge;
     UploadFolders Folders;
 };

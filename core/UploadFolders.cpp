@@ -30,7 +30,7 @@ std::string JoinedWithSlashes(const std::vector<std::string>& names)
 } // namespace
 
 UploadFolders::UploadFolders(Session& session, Batch& batch, ExistsJudge& judge)
-    : Link(session), Run(batch), Rules(judge), StartKey(JoinPath(batch.StartRemoteDir(), ""))
+    : Link(session), Run(batch), Judge(judge), StartKey(JoinPath(batch.StartRemoteDir(), ""))
 {}
 
 UploadFolders::Target UploadFolders::Prepare(const std::string& relativeFolder)
@@ -43,12 +43,12 @@ UploadFolders::Target UploadFolders::Prepare(const std::string& relativeFolder)
         const std::string parentKey = target.Key;
         target.Key += name + '/';
 
-        if (Rules.IsSkippedDir(target.Key)) {
+        if (Judge.IsSkippedDir(target.Key)) {
             Link.Logbook.AddLog("Skipped Directory : " + JoinedWithSlashes(names));
             return {Outcome::Skipped, target.Key};
         }
         const std::string shownPath = target.Key.substr(StartKey.size(), target.Key.size() - StartKey.size() - 1);
-        switch (Rules.IsAcceptedDir(target.Key) ? FolderVerdict::Use : Judge(parentKey, name, shownPath)) {
+        switch (Judge.IsAcceptedDir(target.Key) ? FolderVerdict::Use : JudgeLevel(parentKey, name, shownPath)) {
         case FolderVerdict::Use:
             target.State = Open(target.Key);
             break;
@@ -65,31 +65,31 @@ UploadFolders::Target UploadFolders::Prepare(const std::string& relativeFolder)
 
 bool UploadFolders::Enter(const std::string& key)
 {
-    RemoteFolder& folder = Link.Folder;
-    if (folder.IsIn(key) && Indexes.contains(key))
-        return true;
-    if (!folder.IsIn(key)) {
+    if (key == LastUploadDir)
+        return Run.IsIn(key) || Run.Enter(key, Arrival::FollowsLinks);
+
+    if (!Run.IsIn(key)) {
         if (key != StartKey)
             Link.Ftp.Mkd(key); // refused when it exists; the CWD tells
-        if (!folder.ChangeDir(key))
+        if (!Run.ChangeDir(key))
             return false;
     }
-
-    const ListingResult listing = folder.RefreshRemoteList();
-    if (!listing.Located)
+    const ListingResult listing = Link.Folder.RefreshRemoteList();
+    if (!listing.Located || !Run.ConfirmArrival(key, Arrival::FollowsLinks))
         return false;
+    LastUploadDir = key;
     FolderIndex& index = Indexes[key];
     if (listing.Listed)
-        index.TakeListing(folder.List.Rows());
+        index.TakeListing(Link.Folder.List.Rows(), !listing.Partial);
     return true;
 }
 
 bool UploadFolders::Relist(const std::string& key)
 {
-    if (!Link.Folder.RefreshRemoteList())
-        return false;
-    IndexOf(key).TakeListing(Link.Folder.List.Rows());
-    return true;
+    const ListingResult listing = Link.Folder.RefreshRemoteList();
+    if (listing)
+        IndexOf(key).TakeListing(Link.Folder.List.Rows(), !listing.Partial);
+    return listing && !listing.Partial;
 }
 
 UploadFolders::Outcome UploadFolders::Open(const std::string& key)
@@ -103,17 +103,18 @@ UploadFolders::Outcome UploadFolders::Open(const std::string& key)
     return Outcome::Failed;
 }
 
-FolderVerdict UploadFolders::Judge(const std::string& parentKey, const std::string& name, const std::string& shownPath)
+FolderVerdict UploadFolders::JudgeLevel(const std::string& parentKey, const std::string& name,
+                                        const std::string& shownPath)
 {
     const std::string key = parentKey + name + '/';
     const FolderIndex& parent = IndexOf(parentKey);
     bool exists = parent.Find(name) != nullptr;
-    if (!parent.IsListed())
-        Run.RunOnce("folder " + key, [&] { exists = Link.Folder.ChangeDir(key); });
+    if (!exists && !parent.IsComplete())
+        Run.RunOnce("folder " + key, [&] { exists = Run.ChangeDir(key); });
     if (Run.Stopped())
         return FolderVerdict::Cancelled;
     if (exists)
-        return Rules.JudgeFolder(key, shownPath);
-    Rules.Accept(key);
+        return Judge.JudgeFolder(key, shownPath);
+    Judge.Accept(key);
     return FolderVerdict::Use;
 }

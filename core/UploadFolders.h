@@ -28,19 +28,20 @@ public:
     /// One try at being in the folder, with its index filled as far as the server allows.
     bool Enter(const std::string& key);
 
-    /// Lists the folder, which must be the current one, anew.
+    /// Lists the folder, which must be the current one, anew. True when that gave all its names.
     bool Relist(const std::string& key);
 
     FolderIndex& IndexOf(const std::string& key) { return Indexes.at(key); }
 
 private:
     Outcome Open(const std::string& key);
-    FolderVerdict Judge(const std::string& parentKey, const std::string& name, const std::string& shownPath);
+    FolderVerdict JudgeLevel(const std::string& parentKey, const std::string& name, const std::string& shownPath);
 
     Session& Link;
     Batch& Run;
-    ExistsJudge& Rules;
+    ExistsJudge& Judge;
     const std::string StartKey;
+    std::string LastUploadDir;
     /// Of every folder that has been entered.
     std::map<std::string, FolderIndex> Indexes;
     std::set<std::string> FailedDirs;

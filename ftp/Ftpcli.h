@@ -34,6 +34,7 @@ public:
     bool Rmd() { return RunBlocking(&TFtpClient::BeginRmd); }
     bool Size() { return RunBlocking(&TFtpClient::BeginSize); }
     bool RestGet() { return RunBlocking(&TFtpClient::BeginRestGet); }
+    bool Quote() { return RunBlocking(&TFtpClient::BeginQuote); }
     /// Returns at once, and cannot fail.
     bool Abort();
 

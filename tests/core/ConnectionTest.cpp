@@ -1,5 +1,6 @@
 #include "core/Navigator.h"
 #include "core/RemoteEditor.h"
+#include "core/UploadEngine.h"
 #include "tests/core/Rig.h"
 #include "tests/support/Processes.h"
 
@@ -90,6 +91,35 @@ TEST(LostConnection, AnOperationResumesWithinTheBudgetOrEndsWithItsQueue)
     }
 }
 
+TEST_F(Connecting, AServerThatHangsUpAfterEveryLoginExhaustsTheBudgetToo)
+{
+    Enqueue("f", "");
+    Opts.Reconnects = 2;
+    Session link(Lang, Opts, User, {.Login = 0ms, .Reconnect = 1s, .Resume = 500ms});
+    link.Connection.Connect({"", "127.0.0.1", "/", "u", Scrambler.Encode("p"), Server.Port()}, Scrambler);
+    ASSERT_TRUE(WaitUntil([&] { return link.State.Connected; }));
+    Server.Once("STOR", {.CloseBefore = true});
+    QTimer hangUp;
+    QObject::connect(&hangUp, &QTimer::timeout, [&] {
+        if (link.Ftp.ConnectionNumber() > 1 && link.Connection.IsUsable())
+            link.Ftp.Abort();
+    });
+    hangUp.start(1);
+    UploadEngine::Upload(link, Queue);
+    EXPECT_EQ(Server.ConnectionsAccepted(), 4);
+    EXPECT_EQ(Queue.Count(), 1);
+}
+
+TEST_F(Connecting, ALoginRefusedAtTheReconnectEndsTheOperationAndIsNobodysCancel)
+{
+    PutRemote({{"f", "1"}});
+    Connect();
+    Server.Once("RETR", {.CloseBefore = true});
+    Server.Once("PASS", {.Reply = "530 Too many clients"});
+    Download({"f"});
+    EXPECT_THAT(LogText(), AllOf(HasSubstr("$Download stopped"), Not(HasSubstr("By User"))));
+}
+
 TEST_F(Connecting, KeepAliveDuringAQuestionLeavesTheOperationAlone)
 {
     PutRemote({{"f", "old"}});
@@ -173,6 +203,7 @@ TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
         EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
         Server.DropConnections();
     };
+    Server.Once("RETR", {.Listing = "o"}); // short, yet called a success
     Edit();
     EXPECT_EQ(Remote(), (FileTree{{"w/Queue.dat", "old and new"}}));
     EXPECT_FALSE(std::filesystem::exists(Copy));

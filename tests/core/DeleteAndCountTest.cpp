@@ -35,6 +35,7 @@ TEST(DeleteSafety, NothingOutsideTheSelectionIsTouchedWhateverTheServerDoes)
     const std::map<std::string, std::function<void(FtpServer&)>> cases = {
         {"cannot enter", [](FtpServer& server) { server.On("CWD /w/a", {.Reply = "550 No"}); }},
         {"cannot list", [](FtpServer& server) { server.On("LIST", {.Reply = "550 No"}); }},
+        {"says yes and stays", [](FtpServer& server) { server.On("CWD /w/", {.Reply = "250 OK"}); }},
         {"no PWD", [](FtpServer& server) { server.On("PWD", {.Reply = "550 No"}); }},
         {"PWD names the parent", [](FtpServer& server) { server.On("PWD", {.Reply = "257 \"/w\""}); }},
         {"cannot come back",
@@ -116,6 +117,15 @@ TEST_F(Counting, AddsUpATreeAndLeavesOutWhatItCannotEnter)
     EXPECT_TRUE(figures.Done);
     EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/w");
     EXPECT_THAT(LogText(), HasSubstr("$Given up: folder /w/a/locked"));
+}
+
+TEST_F(Counting, AFolderThatLeadsBackIsNotWalkedForEver)
+{
+    PutRemote({{"w/loop/1", "1"}});
+    Connect("/w");
+    Server.On("CWD /w/", {.Reply = "250 OK"});
+    EXPECT_EQ(Count({"loop"}).CountFolders, 1);
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: folder /w/loop (the server went to /w instead)"));
 }
 
 TEST_F(Counting, StopsWhenAskedAndLeavesTheProgramIdle)

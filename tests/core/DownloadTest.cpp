@@ -101,21 +101,31 @@ TEST_F(Downloading, AHostileServerCannotWriteOutsideTheTarget)
 
 TEST_F(Downloading, AFolderWithSomethingGivenUpIsNotCalledCompleted)
 {
-    PutRemote({{"t/a/deep/bad", "1"}, {"t/locked/f", "2"}, {"t/unlisted/f", "3"}, {"t/fine/f", "4"}});
+    PutRemote({{"t/a/deep/bad", "1"},
+               {"t/locked/f", "2"},
+               {"t/unlisted/f", "3"},
+               {"t/fine/f", "4"},
+               {"t/partly/f", "5"},
+               {"t/poison/f", "6"}});
     Connect("/t");
     Server.On("RETR bad", {.Reply = "550 No"});
     Server.On("CWD /t/locked", {.Reply = "550 No"});
-    Server.SetHook([folder = std::string()](const std::string& command, int) mutable {
+    std::map<std::string, FtpAction> listings = {{"CWD /t/unlisted", {.Reply = "550 No"}},
+                                                 {"CWD /t/partly", {.FinalReply = "226 Output truncated to 1 matches"}},
+                                                 {"CWD /t/poison", {.CloseBefore = true}}};
+    Server.SetHook([listings, folder = std::string()](const std::string& command, int) mutable {
         if (command.starts_with("CWD"))
             folder = command;
-        return command == "LIST" && folder == "CWD /t/unlisted" ? FtpAction{.Reply = "550 No"} : FtpAction{};
+        return command == "LIST" ? listings[folder] : FtpAction{};
     });
-    Download({"a", "locked", "unlisted", "fine"});
+    Download({"a", "locked", "unlisted", "fine", "partly", "poison"});
 
-    EXPECT_EQ(Downloaded(), (FileTree{{"fine/f", "4"}}));
+    EXPECT_EQ(Downloaded(), (FileTree{{"fine/f", "4"}, {"partly/f", "5"}}));
     const std::string log = LogText();
-    EXPECT_THAT(log, AllOf(HasSubstr("$Given up: /t/a/deep/bad (550 No)"), HasSubstr("$Given up: folder /t/locked"),
-                           HasSubstr("$Given up: folder /t/unlisted"), HasSubstr("Download completed (/t/fine)")));
+    for (const char* what : {"/t/a/deep/bad (550 No)", "folder /t/locked", "folder /t/unlisted",
+                             "part of folder /t/partly", "folder /t/poison"})
+        EXPECT_THAT(log, HasSubstr(std::string("$Given up: ") + what));
+    EXPECT_THAT(log, HasSubstr("Download completed (/t/fine)"));
     EXPECT_EQ(log.find("Download completed"), log.rfind("Download completed"));
 }
 
@@ -126,6 +136,16 @@ TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
         {"last reply lost", [](FtpServer& server) { server.Once("RETR", {.CloseUnanswered = true}); }},
         {"short, yet called a success",
          [](FtpServer& server) { server.Once("RETR", {.Listing = Big.substr(0, 999)}); }},
+        {"short, and no SIZE",
+         [](FtpServer& server) {
+             server.On("SIZE", {.Reply = "502 No"});
+             server.Once("RETR", {.Listing = Big.substr(0, 999)});
+         }},
+        {"restart accepted and ignored",
+         [](FtpServer& server) {
+             server.Once("RETR", {.Listing = Big.substr(0, 999), .FinalReply = "451 Failed"});
+             server.On("REST", {.Reply = "350 Restarting"});
+         }},
         {"no restart",
          [](FtpServer& server) {
              server.Once("RETR", {.Listing = Big.substr(0, 999), .FinalReply = "451 Failed"});

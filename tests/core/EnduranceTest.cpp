@@ -1,7 +1,5 @@
-#include "core/FolderCounter.h"
 #include "platform/Clock.h"
 #include "tests/core/Rig.h"
-#include "tests/support/RealServers.h"
 
 #include <filesystem>
 #include <random>
@@ -124,8 +122,6 @@ int FromEnvironment(const char* name, int otherwise)
 
 struct Sweep : TestWithParam<Job> {
 };
-struct RoundTrip : TestWithParam<FtpServerKind>, Rig {
-};
 using SlowLink = CoreTest;
 
 } // namespace
@@ -191,33 +187,6 @@ TEST(Soak, RandomFaultsLoseNothingUnreported)
         ASSERT_FALSE(HasFailure()) << "seed " << seed << '\n' << trial.LogText();
     }
 }
-
-TEST_P(RoundTrip, ATreeGoesUpIsCountedComesDownAndIsDeleted)
-{
-    FileTree tree = Site;
-    for (const char* name : {"two  blanks", "Grüße/<b>ü", "M\xFCller/\xE4", "say \"hi\"/it's", "-rf", "50% & more;"})
-        tree[std::string("site/") + name] = std::string("line\r\nends\n") + name;
-    if (GetParam() == FtpServerKind::Pyftpdlib)
-        tree.erase("site/M\xFCller/\xE4"); // it takes only UTF-8
-    PutTree(Local.Path(), tree);
-    const RealFtpServer server(GetParam());
-    ConnectTo(server.Port(), server.User(), server.Password(), server.Home());
-    QueueTools.AddPaths({Local / "site"});
-    Upload();
-    EXPECT_TRUE(TreeContent(server.Root().Path()) == tree) << LogText();
-
-    CountFigures figures;
-    FolderCounter::CountSelection(Link, Select({"site"}), [&](const CountFigures& latest) { figures = latest; });
-    EXPECT_EQ(figures.CountFiles, std::ssize(tree));
-
-    Download({"site"});
-    EXPECT_TRUE(Downloaded() == tree) << LogText();
-    Delete({"site"});
-    EXPECT_TRUE(std::filesystem::is_empty(server.Root().Path())) << LogText();
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, RoundTrip, ValuesIn(AllFtpServerKinds),
-                         [](const auto& test) { return NameOf(test.param); });
 
 TEST_F(SlowLink, AFileThatTakesSeveralTimeOutsGoesUpAndDownInOnePiece)
 {

@@ -156,11 +156,14 @@ TEST_F(Uploading, WhatFailsThreeTimesStaysQueuedAndTheRestGoesOn)
     Enqueue("below", "3", "\\locked\\sub\\");
     Enqueue("gone", "4");
     Enqueue("good", "5");
+    Enqueue("out of reach", "6");
+    std::filesystem::remove_all(Local / "5");
+    std::filesystem::create_symlink("5", Local / "5");
     std::filesystem::remove(Queue.Entries()[3].FullPath());
     Upload();
 
     EXPECT_EQ(Remote(), (FileTree{{"good", "5"}}));
-    EXPECT_THAT(QueuedNames(), ElementsAre("bad", "in", "below"));
+    EXPECT_THAT(QueuedNames(), ElementsAre("bad", "in", "below", "out of reach"));
     EXPECT_EQ(Server.Commands("STOR bad").size(), 3);
     EXPECT_THAT(LogText(),
                 AllOf(HasSubstr("$Given up: " + Local / "0/bad (553 No)"), HasSubstr("$Given up: " + Local / "2/below"),
@@ -189,6 +192,48 @@ TEST_F(Uploading, AFolderThatCannotBeListedIsAskedBySize)
                                   {"sub/new", "new"},
                                   {"fresh/there", "new"},
                                   {"fresh/new", "new"}}));
+}
+
+TEST(UploadRules, AListingThatFailsOrIsCutShortOverwritesNothing)
+{
+    const std::function<void(FtpServer&)> cases[] = {
+        [](FtpServer& server) {
+            server.On("LIST", {.Listing = "", .FinalReply = "226-Sorry, we were unable to read [.]\r\n226 0 matches"});
+        },
+        [](FtpServer& server) {
+            server.Once("LIST", {.Reply = "425 No"});
+            server.On("SIZE", {.Reply = "502 No"});
+        },
+    };
+    for (const auto& arrange : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", "old"}});
+        rig.Connect();
+        arrange(rig.Server);
+        rig.Enqueue("f", "new");
+        rig.Upload();
+        EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f"));
+        EXPECT_EQ(rig.Remote()["f"], "old");
+    }
+}
+
+TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
+{
+    PutRemote({{"failed", "12"}, {"growing", "12"}});
+    Connect();
+    User.FileAnswer = FileAction::Append;
+    Enqueue("failed", "1234");
+    Enqueue("growing", "1234");
+    Server.On("APPE failed", {.FinalReply = "451 Write error"});
+    Server.Once("APPE growing", {.Hold = true});
+    WhenHeld([this] {
+        PutRemote({{"growing", "123"}});
+        Server.Release();
+    });
+    Upload();
+
+    EXPECT_THAT(QueuedNames(), ElementsAre("failed"));
+    EXPECT_EQ(Remote()["growing"], "1234");
 }
 
 TEST_F(Uploading, ItsOwnStumpIsCompletedHoweverOftenTheLineBreaks)

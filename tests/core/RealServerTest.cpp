@@ -1,0 +1,99 @@
+#include "core/DeleteWalker.h"
+#include "core/FolderCounter.h"
+#include "tests/core/Rig.h"
+#include "tests/support/RealServers.h"
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+namespace {
+
+struct RealServer : TestWithParam<FtpServerKind>, Rig {
+    void LogIn(const std::string& folder = "")
+    {
+        ConnectTo(Real.Port(), Real.User(), Real.Password(), Real.Home() + folder);
+    }
+    void Serve(const FileTree& tree) const { PutTree(Real.Root().Path(), tree); }
+    FileTree Served() const { return TreeContent(Real.Root().Path()); }
+
+    RealFtpServer Real{GetParam()};
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Each, RealServer, ValuesIn(AllFtpServerKinds),
+                         [](const auto& test) { return NameOf(test.param); });
+
+TEST_P(RealServer, ATreeGoesUpIsCountedComesDownAndIsDeleted)
+{
+    FileTree tree = {{"site/big", RandomBytes(700'000)}, {"site/empty", ""}, {"site/a/b/c/deep", "deep"}};
+    for (const char* name : {"two  blanks", " ends ", "Grüße/<b>ü", "say \"hi\"/it's", "-rf", "50% & more;"})
+        tree[std::string("site/") + name] = std::string("line\r\nends\n") + name;
+    if (GetParam() != FtpServerKind::Pyftpdlib) // it takes only UTF-8
+        tree["site/M\xFCller/\xE4"] = "Latin-1";
+    PutTree(Local.Path(), tree);
+    LogIn();
+    QueueTools.AddPaths({Local / "site"});
+    Upload();
+    EXPECT_TRUE(Served() == tree) << LogText();
+
+    CountFigures figures;
+    FolderCounter::CountSelection(Link, Select({"site"}), [&](const CountFigures& latest) { figures = latest; });
+    EXPECT_EQ(figures.CountFiles, std::ssize(tree));
+
+    Download({"site"});
+    EXPECT_TRUE(Downloaded() == tree) << LogText();
+    Delete({"site"});
+    EXPECT_TRUE(fs::is_empty(Real.Root().Path())) << LogText();
+}
+
+TEST_P(RealServer, TheOffsetOfAResumeThatNeverStartedShiftsNoOtherFile)
+{
+    const std::string content = RandomBytes(5000);
+    Serve({{"a", content}, {"z", content}});
+    PutFile(Target / "z", "stump");
+    const TDescriptor unwritable(open((Target / "z").c_str(), O_RDONLY)); // even for root
+    flock(unwritable.Get(), LOCK_EX);
+    User.FileAnswer = FileAction::Append;
+    LogIn();
+
+    Download({"z"});
+    Enqueue("new", "hello");
+    Upload();
+    EXPECT_EQ(Served()["new"], "hello");
+    Download({"a", "z"});
+    EXPECT_TRUE(Downloaded()["a"] == content);
+}
+
+TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)
+{
+    Serve({{"real.html", "precious"}});
+    fs::create_symlink("real.html", Real.Root() / "index.html");
+    LogIn();
+    Enqueue("index.html", "new");
+    Upload();
+    EXPECT_THAT(User.AskedAbout, ElementsAre("index.html"));
+    EXPECT_EQ(Served()["real.html"], "precious");
+}
+
+TEST_P(RealServer, DeletingOddNamesAndLinksTakesNothingElse)
+{
+    // Cut off at its quote, the start folder would be "w".
+    const std::string start = "w\" x";
+    const FileTree kept = {{start + "/keep/x", "1"}, {"x", "2"}, {"out/x", "3"}, {"w/d/y", "4"}};
+    Serve(kept);
+    for (const char* odd : {"d", " ", "keep ", "keep\r", "\xFF\xF4keep", "kee*", "..\\keep", "~", "\"keep\""})
+        Serve({{start + '/' + odd + "/y", "odd"}});
+    fs::create_symlink("../../out", Real.Root() / (start + "/d/link"));
+    LogIn('/' + start);
+
+    RemoteEntries rows = Link.Folder.List.Rows();
+    rows.erase(std::ranges::find(rows, "keep", &RemoteEntry::Name));
+    DeleteWalker::Delete(Link, rows);
+    EXPECT_THAT(Served(), AllOf(IsSupersetOf(kept), Not(Contains(Key(start + "/d/y"))))) << LogText();
+}
