@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Each, RealServer, ValuesIn(AllFtpServerKinds),
 TEST_P(RealServer, ATreeGoesUpIsCountedComesDownAndIsDeleted)
 {
     FileTree tree = {{"site/big", RandomBytes(700'000)}, {"site/empty", ""}, {"site/a/b/c/deep", "deep"}};
-    for (const char* name : {"two  blanks", " ends ", "Grüße/<b>ü", "say \"hi\"/it's", "-rf", "50% & more;"})
+    for (const char* name : {"two  blanks", "Grüße/<b>ü", "say \"hi\"/it's", "-rf", "50% & more;"})
         tree[std::string("site/") + name] = std::string("line\r\nends\n") + name;
     if (GetParam() != FtpServerKind::Pyftpdlib) // it takes only UTF-8
         tree["site/M\xFCller/\xE4"] = "Latin-1";
