@@ -1,10 +1,8 @@
 #include "app/Unit1.h"
 
 #include "app/Dialogs.h"
-#include "app/StatusDisplay.h"
 #include "components/KReg.h"
 #include "core/Session.h"
-#include "core/Texts.h"
 #include "ui_Unit1.h"
 
 #include <QActionGroup>
@@ -78,7 +76,7 @@ void TForm1::BindConnectionMenu()
     Bind({ui.Reconnect1, ui.ToolButton3}, Icon::Reconnect, &TForm1::Reconnect1Click);
     Bind({ui.Abbrechen1, ui.ToolButton8}, Icon::Abort, &TForm1::Abbrechen1Click);
     Bind({ui.N2}, Icon::Connections, &TForm1::N2Click);
-    Bind({ui.Programmbeenden1, ui.ToolButton10}, Icon::Exit, [this] { close(); });
+    Bind({ui.Programmbeenden1, ui.ToolButton10}, Icon::Exit, &TForm1::Programmbeenden1Click);
 }
 
 void TForm1::BindRemoteMenu()
@@ -95,11 +93,11 @@ void TForm1::BindRemoteMenu()
     Bind({ui.NeuesVerzeichnis1, ui.NeuesVerzeichnis2}, Icon::NewFolder, &TForm1::NeuesVerzeichnis1Click);
 
     SetIcon({ui.Sortieren2, ui.Sortieren4}, Icon::Sort);
-    Bind({ui.NachDateiname1, ui.NachDateiname2}, {}, [this] { SortRemoteList(RemoteList::NameColumn); });
-    Bind({ui.NachDateigre1, ui.NachDateigre2}, {}, [this] { SortRemoteList(RemoteList::SizeColumn); });
-    Bind({ui.Nach1, ui.NachDatum1}, {}, [this] { SortRemoteList(RemoteList::DateColumn); });
-    Bind({ui.NachZeit1, ui.NachZeit2}, {}, [this] { SortRemoteList(RemoteList::TimeColumn); });
-    Bind({ui.NachAttribute1, ui.NachAttributen1}, {}, [this] { SortRemoteList(RemoteList::AttributesColumn); });
+    Bind({ui.NachDateiname1, ui.NachDateiname2}, {}, &TForm1::NachDateiname1Click);
+    Bind({ui.NachDateigre1, ui.NachDateigre2}, {}, &TForm1::NachDateigre1Click);
+    Bind({ui.Nach1, ui.NachDatum1}, {}, &TForm1::Nach1Click);
+    Bind({ui.NachZeit1, ui.NachZeit2}, {}, &TForm1::NachZeit1Click);
+    Bind({ui.NachAttribute1, ui.NachAttributen1}, {}, &TForm1::NachAttribute1Click);
     BindChoice({{ui.Aufsteigend2, ui.Aufsteigend4}, {ui.Absteigend2, ui.Absteigend4}}, nullptr);
 
     SetIcon({ui.Ansicht2, ui.Ansicht4}, Icon::View);
@@ -126,9 +124,9 @@ void TForm1::BindQueueMenu()
     Bind({ui.QueueSpeichern1, ui.QueueSpeichern2}, Icon::SaveQueue, &TForm1::QueueSpeichern1Click);
 
     SetIcon({ui.Sortieren1, ui.Sortieren3}, Icon::Sort);
-    Bind({ui.nachDateiname3, ui.nachDateiname4}, {}, [this] { SortQueue(UploadQueue::NameColumn); });
-    Bind({ui.nachAbsolutemPfad1, ui.nachAbsolutpfad1}, {}, [this] { SortQueue(UploadQueue::LocalFolderColumn); });
-    Bind({ui.nachRelativpfad1, ui.nachRelativpfad2}, {}, [this] { SortQueue(UploadQueue::RelativeFolderColumn); });
+    Bind({ui.nachDateiname3, ui.nachDateiname4}, {}, &TForm1::nachDateiname3Click);
+    Bind({ui.nachAbsolutemPfad1, ui.nachAbsolutpfad1}, {}, &TForm1::nachAbsolutemPfad1Click);
+    Bind({ui.nachRelativpfad1, ui.nachRelativpfad2}, {}, &TForm1::nachRelativpfad1Click);
     BindChoice({{ui.Aufsteigend1, ui.Aufsteigend3}, {ui.Absteigend1, ui.Absteigend3}}, nullptr);
 
     SetIcon({ui.Ansicht1, ui.Ansicht3}, Icon::View);
@@ -149,14 +147,13 @@ void TForm1::BindExtrasAndHelpMenus()
     Bind({ui.Logbuchspeichern1, ui.Logbuchspeichern2}, Icon::SaveLog, &TForm1::Logbuchspeichern1Click);
 
     auto* languages = new QActionGroup(this);
-    Bind({languages->addAction(ui.Deutsch1)}, {}, [this] { SwitchLanguage(true); });
-    Bind({languages->addAction(ui.English1)}, {}, [this] { SwitchLanguage(false); });
+    Bind({languages->addAction(ui.Deutsch1)}, {}, &TForm1::Deutsch1Click);
+    Bind({languages->addAction(ui.English1)}, {}, &TForm1::English1Click);
 
-    const auto open = [this](Text address) { TKHTML::CallExternUrl(ToBytes(Lang.LangText(address))); };
-    Bind({ui.Kurzhilfe1}, Icon::Help, [this] { Forms.Help.HelpJump(HelpTopic::Indice, this); });
-    Bind({ui.Lizenzvertrag1}, Icon::Licence, [this] { Forms.Help.HelpJump(HelpTopic::Lizenzvertrag, this); });
-    Bind({ui.ZurKalvaroInternetseite1}, Icon::Web, [open] { open(Text::WebAddress); });
-    Bind({ui.Feedback1}, Icon::Mail, [open] { open(Text::MailAddress); });
+    Bind({ui.Kurzhilfe1}, Icon::Help, &TForm1::Kurzhilfe1Click);
+    Bind({ui.Lizenzvertrag1}, Icon::Licence, &TForm1::Lizenzvertrag1Click);
+    Bind({ui.ZurKalvaroInternetseite1}, Icon::Web, &TForm1::ZurKalvaroInternetseite1Click);
+    Bind({ui.Feedback1}, Icon::Mail, &TForm1::Feedback1Click);
     Bind({ui.berKalvaroTessaro1}, Icon::About, &TForm1::berKalvaroTessaro1Click);
 }
 
@@ -174,15 +171,14 @@ void TForm1::BindLists()
 
     connect(ui.ListView1, &FileListView::OpenRequested, this, &TForm1::ListView1DblClick, Qt::QueuedConnection);
     connect(ui.ListView1, &FileListView::DeleteRequested, this, &TForm1::Lschen1Click, Qt::QueuedConnection);
-    connect(ui.ListView1, &FileListView::ColumnClicked, &Link.Folder.List, &FileTable::SortByHeaderClick);
-    connect(ui.ListView1, &FileListView::SelectionChanged, this,
-            [this] { Status->ShowRemoteSelection(Controls->ListView1->SelectedRows()); });
+    connect(ui.ListView1, &FileListView::ColumnClicked, this, &TForm1::ListView1ColumnClick);
+    connect(ui.ListView1, &FileListView::SelectionChanged, this, &TForm1::ListView1Change);
 
     connect(ui.ListBox1, &FileListView::DeleteRequested, this, &TForm1::Dateilschen1Click, Qt::QueuedConnection);
     connect(ui.ListBox1, &FileListView::ColumnClicked, this, &TForm1::ListBox1ColumnClick);
-    connect(ui.ListBox1, &FileListView::SelectionChanged, Status.get(), &StatusDisplay::ShowQueueCount);
-    connect(&Queue, &FileTable::rowsInserted, Status.get(), &StatusDisplay::ShowQueueCount);
-    connect(&Queue, &FileTable::dataChanged, Status.get(), &StatusDisplay::ShowQueueCount);
+    connect(ui.ListBox1, &FileListView::SelectionChanged, this, &TForm1::ListBox1Change);
+    connect(&Queue, &FileTable::rowsInserted, this, &TForm1::ListBox1Change);
+    connect(&Queue, &FileTable::dataChanged, this, &TForm1::ListBox1Change);
 }
 
 void TForm1::BindDialogs()

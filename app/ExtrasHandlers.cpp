@@ -72,6 +72,26 @@ void TForm1::SwitchLanguage(bool german)
     Forms.Form4.SwitchLanguage([&] { Lang.SetGerman(german); });
 }
 
+void TForm1::Kurzhilfe1Click()
+{
+    Forms.Help.HelpJump(HelpTopic::Indice, this);
+}
+
+void TForm1::Lizenzvertrag1Click()
+{
+    Forms.Help.HelpJump(HelpTopic::Lizenzvertrag, this);
+}
+
+void TForm1::ZurKalvaroInternetseite1Click()
+{
+    TKHTML::CallExternUrl(ToBytes(Lang.LangText(Text::WebAddress)));
+}
+
+void TForm1::Feedback1Click()
+{
+    TKHTML::CallExternUrl(ToBytes(Lang.LangText(Text::MailAddress)));
+}
+
 void TForm1::berKalvaroTessaro1Click()
 {
     Forms.Form5.SetVersionText(Lang.LangText(Text::VersionLabel) + VersionText);

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Dialogs.h"
+#include "app/StatusDisplay.h"
 #include "components/KReg.h"
 #include "core/LocalFiles.h"
 #include "core/Session.h"
@@ -132,6 +133,11 @@ void TForm1::BuildSavedQueueMenus()
                  [this, loads, name] { loads ? QueueLoadItemClick(name) : QueueDeleteItemClick(name); });
         }
     }
+}
+
+void TForm1::ListBox1Change()
+{
+    Status->ShowQueueCount();
 }
 
 void TForm1::ListBox1ColumnClick(int column)

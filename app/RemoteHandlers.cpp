@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Dialogs.h"
+#include "app/StatusDisplay.h"
 #include "core/DeleteWalker.h"
 #include "core/DownloadWalker.h"
 #include "core/FolderCounter.h"
@@ -119,6 +120,16 @@ void TForm1::FillPathCombo()
     Controls->ComboBox1->clear();
     for (const std::string& folder : FolderAndParents(Link.Folder.CurrentRemoteDir()))
         Controls->ComboBox1->addItem(ToDisplay(folder), QByteArray::fromStdString(folder));
+}
+
+void TForm1::ListView1Change()
+{
+    Status->ShowRemoteSelection(Controls->ListView1->SelectedRows());
+}
+
+void TForm1::ListView1ColumnClick(int column)
+{
+    Link.Folder.List.SortByHeaderClick(column);
 }
 
 void TForm1::SortRemoteList(int column)

@@ -50,6 +50,7 @@ private:
     void StartResizeTimerTimer(const std::vector<std::string>& paths);
     bool AddParamsToQueue(const std::vector<std::string>& paths);
     void LookForFilesTimer();
+    void Programmbeenden1Click() { close(); }
     bool FormCloseQuery();
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +94,13 @@ private:
     void ComboBox1Change();
     void ComboBox1KeyPress();
     void FillPathCombo();
+    void ListView1Change();
+    void ListView1ColumnClick(int column);
+    void NachDateiname1Click() { SortRemoteList(RemoteList::NameColumn); }
+    void NachDateigre1Click() { SortRemoteList(RemoteList::SizeColumn); }
+    void Nach1Click() { SortRemoteList(RemoteList::DateColumn); }
+    void NachZeit1Click() { SortRemoteList(RemoteList::TimeColumn); }
+    void NachAttribute1Click() { SortRemoteList(RemoteList::AttributesColumn); }
     void SortRemoteList(int column);
     RemoteEntries RemoteSelection() const;
 
@@ -110,7 +118,11 @@ private:
     void QueueLoadItemClick(const std::string& storedName);
     void QueueDeleteItemClick(const std::string& storedName);
     void BuildSavedQueueMenus();
+    void ListBox1Change();
     void ListBox1ColumnClick(int column);
+    void nachDateiname3Click() { SortQueue(UploadQueue::NameColumn); }
+    void nachAbsolutemPfad1Click() { SortQueue(UploadQueue::LocalFolderColumn); }
+    void nachRelativpfad1Click() { SortQueue(UploadQueue::RelativeFolderColumn); }
     void SortQueue(int column);
     bool MaySort(const FileTable& table, Text refusal);
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -124,7 +136,13 @@ private:
     void Einstellungenimportieren1Click();
     void Logbuchlschen1Click();
     void Logbuchspeichern1Click();
+    void Deutsch1Click() { SwitchLanguage(true); }
+    void English1Click() { SwitchLanguage(false); }
     void SwitchLanguage(bool german);
+    void Kurzhilfe1Click();
+    void Lizenzvertrag1Click();
+    void ZurKalvaroInternetseite1Click();
+    void Feedback1Click();
     void berKalvaroTessaro1Click();
 
     TKReg& Settings;

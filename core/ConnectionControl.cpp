@@ -127,7 +127,7 @@ void ConnectionControl::Cancel()
         Logbook.AddLog("Deletion canceled by user.");
     } else if (cancelled != Op::None) {
         if (wasTransfer)
-            Logbook.AddLog(NameOf(cancelled) + std::string(" canceled by user."));
+            Logbook.AddLog(cancelled == Op::Upload ? "Upload canceled by user." : "Download canceled by user.");
         LoadReconnectAttempts();
         ReconnectPending = wasTransfer;
         if (wasTransfer || cancelled == Op::Connecting || cancelled == Op::EditFile)
