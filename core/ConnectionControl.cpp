@@ -151,11 +151,15 @@ bool ConnectionControl::AwaitReconnect()
     const auto isCancelled = [this] { return State.AbortRequested(); };
     const int attempts = Opts.ReconnectAttempts();
     for (int lostInPause = 0; !Usable; ++lostInPause) {
-        if (attempts != Options::UnlimitedReconnects && lostInPause > attempts)
+        if (attempts != Options::UnlimitedReconnects && lostInPause > attempts) {
             ReconnectTimer.stop();
-        // Each attempt runs inside this wait, and leaves the timer running when another is to follow.
-        ProcessEventsUntil([&] { return Usable || isCancelled() || !ReconnectTimer.isActive(); });
-        if (!Usable)
+            return false;
+        }
+        // Each attempt runs inside this wait, and leaves the timer running when another is to follow. Logins are
+        // counted, not looked at: a login and the loss of it can both fall between two looks.
+        const int loginsBefore = Logins;
+        ProcessEventsUntil([&] { return Logins != loginsBefore || isCancelled() || !ReconnectTimer.isActive(); });
+        if (Logins == loginsBefore)
             return false;
         Delay(Pauses.Resume, isCancelled);
     }
@@ -206,6 +210,7 @@ bool ConnectionControl::LogIn()
         ListingBrokeLogin = !Ftp.IsOpen() && !login.AbortRequested();
     }
     Usable = Ftp.IsOpen();
+    Logins += Usable ? 1 : 0;
     return Usable;
 }
 

@@ -81,6 +81,8 @@ private:
     /// Unlimited attempts start below zero and so never get there.
     int ReconnectsLeft = 0;
     bool Usable = false;
+    /// Logins that made the connection usable, for a wait that must not miss one that was lost at once.
+    int Logins = 0;
     /// The next login leaves the listing out, or one bad folder would defeat every reconnect.
     bool ListingBrokeLogin = false;
 
