@@ -1,4 +1,5 @@
 #include "core/HandOff.h"
+#include "core/LocalFiles.h"
 #include "core/QueueFiller.h"
 #include "platform/Bytes.h"
 #include "platform/Shell.h"

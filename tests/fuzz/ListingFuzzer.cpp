@@ -6,7 +6,8 @@ void Fuzz(const std::string& input)
     const RemoteEntries rows = ParseListing(input, QDate(2024, 12, 31));
     for (const RemoteEntry& row : rows) {
         REQUIRE(row.Name != "." && row.Name != "..");
-        REQUIRE(row.Name.find_first_of("\r\n") == std::string::npos);
+        // A lone CR may belong to a name; a line feed always ends the line.
+        REQUIRE(row.Name.find('\n') == std::string::npos);
         REQUIRE(row.Size().value_or(0) >= 0);
     }
 
