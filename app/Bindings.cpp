@@ -85,7 +85,7 @@ void TForm1::BindRemoteMenu()
     Bind({ui.Aktualisieren1, ui.Aktualisieren2, ui.ToolButton5}, Icon::Refresh, &TForm1::Aktualisieren1Click);
     Bind({ui.Herunterladen1, ui.Download1, ui.ToolButton7}, Icon::Download, &TForm1::Herunterladen1Click);
     Bind({ui.Eigenschaften1, ui.Eigenschaften2}, Icon::Properties, &TForm1::Eigenschaften1Click);
-    Bind({ui.Alleauswhlen1, ui.Alleauswhlen3}, {}, &TForm1::Alleauswhlen1Click);
+    Bind({ui.Alleauswhlen1, ui.Alleauswhlen2, ui.Alleauswhlen3}, {}, &TForm1::Alleauswhlen1Click);
     Bind({ui.Lschen1, ui.Lschen3}, Icon::Delete, &TForm1::Lschen1Click);
     Bind({ui.Umbenennen1, ui.Umbenennen2}, Icon::Rename, &TForm1::Umbenennen1Click);
     Bind({ui.Bearbeiten1, ui.Bearbeiten2}, Icon::Edit, &TForm1::Bearbeiten1Click);
@@ -112,7 +112,7 @@ void TForm1::BindQueueMenu()
 {
     const Ui::Form1& ui = *Controls;
     Bind({ui.Upload1, ui.Upload2, ui.ToolButton6}, Icon::Upload, &TForm1::Upload1Click);
-    Bind({ui.Allemarkieren1, ui.Alleauswhlen2}, {}, &TForm1::Allemarkieren1Click);
+    Bind({ui.Allemarkieren1}, {}, &TForm1::Allemarkieren1Click);
     Bind({ui.Dateilschen1, ui.Dateilschen2}, Icon::Delete, &TForm1::Dateilschen1Click);
     Bind({ui.RelativenPfadndern1, ui.Relativpfadndern1}, {}, &TForm1::RelativenPfadndern1Click);
     Bind({ui.RelativenPfadteilweiseersetzen1, ui.Relativpfadteilweisendern1}, {},

@@ -52,6 +52,7 @@ RemoteEntries DownloadWalker::Admit(RemoteEntries entries)
 
 bool DownloadWalker::DownloadNext(const std::string& name)
 {
+    Link.Progress.Reset();
     const std::string folder = RemoteToLocalPath(WalkDir);
     const std::string localName = Link.Opts.LowerCaseOnDownload() ? LowerCase(name) : name;
     FileDownload download(Link, Run, name, folder + localName, ListedSizes[name]);

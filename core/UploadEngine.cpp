@@ -34,6 +34,8 @@ bool UploadEngine::UploadNext()
     const auto item = Queue.NextWaiting();
     if (!item || Run.Stopped())
         return false;
+    // The last file's figures would otherwise stand through skips, folders and listings.
+    Link.Progress.Reset();
     if (Settle(item->Entry))
         Queue.Finish(item->Key);
     else

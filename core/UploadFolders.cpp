@@ -75,6 +75,8 @@ bool UploadFolders::Enter(const std::string& key)
             return false;
     }
     const ListingResult listing = Link.Folder.RefreshRemoteList();
+    if (Run.IsCancelled())
+        Link.Logbook.AddLog("$Process Canceled By User");
     if (!listing.Located || !Run.ConfirmArrival(key, Arrival::FollowsLinks))
         return false;
     LastUploadDir = key;
