@@ -38,6 +38,9 @@ bool TFtpClient::WaitForRequest()
     if (!SleepUntilEnded(*request))
         AbortWith("426 Timeout");
     DeliverRequestDone();
+    // A handler may have started the next request without waiting for it; the caller is owed a client that is ready.
+    if (const auto latest = LatestRequest(); latest != request && !latest->Ended)
+        WaitForRequest();
     return request->Ended && request->Error == 0;
 }
 

@@ -77,6 +77,20 @@ TEST_F(Wait, EachCallReturnsTheResultOfItsOwnRequest)
     EXPECT_THAT(inner, ElementsAre(false, true));
 }
 
+TEST_F(Wait, ACallReturnsOnlyOnceWhatItsHandlerStartedHasEnded)
+{
+    LogIn();
+    Server.On("SIZE", {.Delay = 100ms, .Reply = "213 7"});
+    Client.OnRequestDone = [&](TFtpRequest request, int) {
+        if (request == rqPwd)
+            Client.BeginSize();
+    };
+    EXPECT_TRUE(Client.Pwd());
+    EXPECT_EQ(Client.State(), ftpStateIdle);
+    Client.HostDirName = "/";
+    EXPECT_TRUE(Client.Cwd());
+}
+
 TEST_F(Wait, AbortBeforeThereIsAConnectionFailsWithoutAnEvent)
 {
     Client.HostName = "localhost";
