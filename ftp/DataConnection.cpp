@@ -123,7 +123,9 @@ void TCustomFtpCli::AcceptDataConnection()
 void TCustomFtpCli::DataConnected()
 {
     Transfer.DataConnectedFlag = true;
-    Transfer.StartTick = GetTickCount();
+    // An active upload is timed from its first block, which waits for the server's reply too.
+    if (PassiveMode || Transfer.Way != Direction::Upload)
+        Transfer.StartTick = GetTickCount();
     if (Transfer.Way == Direction::Upload)
         StartSending();
     else if (!Transfer.StartReplyFlag)

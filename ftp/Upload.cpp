@@ -1,5 +1,7 @@
 #include "ftp/CustomFtpCli.h"
 
+#include "platform/Clock.h"
+
 #include <array>
 #include <system_error>
 
@@ -45,8 +47,11 @@ void TCustomFtpCli::StartUpload(TFtpRequest code, TFtpStep step, const std::stri
 
 void TCustomFtpCli::StartSending()
 {
-    if (Transfer.StartReplyFlag && Transfer.DataConnectedFlag)
-        DataSocket.RequestDataSent();
+    if (!Transfer.StartReplyFlag || !Transfer.DataConnectedFlag)
+        return;
+    if (!PassiveMode)
+        Transfer.StartTick = GetTickCount();
+    DataSocket.RequestDataSent();
 }
 
 void TCustomFtpCli::SendNextBlock(int error)
