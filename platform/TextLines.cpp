@@ -8,6 +8,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -77,6 +78,56 @@ bool WriteAll(const TDescriptor& file, std::string_view content)
     return true;
 }
 
+// A draft is named for its file, and its writer holds a lock on it until the rename. A writer that is killed leaves
+// its draft behind; the next writer of the same file removes every such draft that nobody holds.
+
+constexpr const char* DraftMark = ".tessaro-";
+/// Leaves room in a name of 255 bytes for the dot, the mark and the number.
+constexpr std::size_t LongestDraftStem = 200;
+
+std::string DraftPrefix(const fs::path& target)
+{
+    return '.' + target.filename().string().substr(0, LongestDraftStem) + DraftMark;
+}
+
+bool IsDraftName(const std::string& name, const std::string& prefix)
+{
+    const std::string_view number = std::string_view(name).substr(std::min(prefix.size(), name.size()));
+    return name.starts_with(prefix) && !number.empty() && number.size() <= 10 &&
+           std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Locked, and still linked: between its creation and the lock, another writer may have taken it for a killed
+/// writer's draft and removed it.
+TDescriptor CreateDraft(const fs::path& name, mode_t mode)
+{
+    for (;;) {
+        TDescriptor file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!file.IsOpen())
+            return file;
+        struct stat status = {};
+        // Where there are no locks, nobody removes a draft either.
+        if (TEMP_FAILURE_RETRY(flock(file.Get(), LOCK_EX)) != 0 ||
+            (fstat(file.Get(), &status) == 0 && status.st_nlink > 0))
+            return file;
+    }
+}
+
+void RemoveAbandonedDrafts(const fs::path& folder, const std::string& prefix)
+{
+    std::error_code unreadable;
+    for (fs::directory_iterator entry(folder, unreadable), end; !unreadable && entry != end;
+         entry.increment(unreadable)) {
+        if (!IsDraftName(entry->path().filename().string(), prefix))
+            continue;
+        const TDescriptor draft(open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status = {};
+        if (draft.IsOpen() && fstat(draft.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            flock(draft.Get(), LOCK_EX | LOCK_NB) == 0)
+            unlink(entry->path().c_str());
+    }
+}
+
 } // namespace
 
 std::vector<std::string> SplitLines(std::string_view text)
@@ -137,12 +188,15 @@ void WriteFile(const std::string& path, std::string_view content, FileAccess acc
     const std::optional<mode_t> oldMode = CheckReplaceable(path);
     const bool keepsMode = oldMode && access == FileAccess::Normal;
     const fs::path target = FollowLinks(path);
-    const fs::path draft = target.parent_path() / (".tessaro-" + std::to_string(std::random_device()()));
+    const std::string prefix = DraftPrefix(target);
+    const fs::path draft = target.parent_path() / (prefix + std::to_string(std::random_device()()));
 
     const mode_t mode = keepsMode ? *oldMode : CreationMode(access);
-    const TDescriptor file(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    const TDescriptor file = CreateDraft(draft, mode);
     if (!file.IsOpen())
         FailToWrite(path);
+    // Before the content, so that a writer killed again and again leaves one draft, not one each time.
+    RemoveAbandonedDrafts(target.parent_path(), prefix);
     if (keepsMode)
         fchmod(file.Get(), mode); // Undoes the umask. File systems without modes may refuse.
     if (!WriteAll(file, content) || fsync(file.Get()) != 0 || rename(draft.c_str(), target.c_str()) != 0) {

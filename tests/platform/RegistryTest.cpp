@@ -106,8 +106,12 @@ TEST_F(Registry, NeverOverwritesAFileItDoesNotUnderstand)
     EXPECT_TRUE(fs::is_symlink(File));
 }
 
-TEST_F(Registry, AKilledWriterLeavesTheOldValuesOrTheNew)
+TEST_F(Registry, AKilledWriterLeavesTheOldValuesOrTheNewAndNoDraftForGood)
 {
+    const auto filesBeside = [&] {
+        const fs::directory_iterator folder(fs::path(File).parent_path());
+        return std::distance(begin(folder), end(folder));
+    };
     Texts versions[2];
     for (unsigned i = 0; i < 100; ++i)
         versions[i % 2][std::to_string(i)] = std::string(2000, 'x');
@@ -125,7 +129,10 @@ TEST_F(Registry, AKilledWriterLeavesTheOldValuesOrTheNew)
         writer.Kill();
         const Texts left = Key.ReadAll();
         ASSERT_TRUE(left == versions[0] || left == versions[1]);
+        EXPECT_LE(filesBeside(), 2) << "drafts pile up";
     }
+    Key.Write("after", "the kills");
+    EXPECT_EQ(filesBeside(), 1);
 }
 
 TEST_F(Registry, TwoProcessesLoseNoneOfEachOthersValues)

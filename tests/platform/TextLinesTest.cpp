@@ -1,5 +1,7 @@
 #include "platform/TextLines.h"
 
+#include "platform/Descriptor.h"
+
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 
@@ -8,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -50,6 +54,47 @@ TEST(TextLines, AWriteThatFailsHalfWayLeavesOnlyTheOldFile)
     });
     EXPECT_FALSE(writer.Wait());
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "old"}}));
+}
+
+TEST(TextLines, TheDraftOfAKilledWriterIsGoneWithTheNextWriteOfThatFile)
+{
+    const TempFolder folder;
+    const std::string content = RandomBytes(100);
+    const auto killedWriting = [&] {
+        ForkedProcess writer([&] {
+            const rlimit tenBytes{10, 10}, noCoreFile{0, 0};
+            setrlimit(RLIMIT_FSIZE, &tenBytes);
+            setrlimit(RLIMIT_CORE, &noCoreFile);
+            WriteFile(folder / "file", content);
+        });
+        EXPECT_FALSE(writer.Wait());
+    };
+    const auto drafts = [&] {
+        int count = 0;
+        for (const auto& [name, inside] : TreeContent(folder.Path()))
+            count += name.starts_with(".file.") && inside.size() == 10 ? 1 : 0;
+        return count;
+    };
+
+    // What only looks like a draft, another file's draft, and one that its writer still holds.
+    const FileTree others = {{".file.tessaro-12ab", "x"},
+                             {"file.tessaro-1", "x"},
+                             {".other.tessaro-5", "x"},
+                             {".tessaro-7", "x"},
+                             {".file.tessaro-", "x"}};
+    PutTree(folder.Path(), others);
+    PutFile(folder / ".file.tessaro-99", "held");
+    const TDescriptor held(open((folder / ".file.tessaro-99").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(held.Get(), LOCK_EX), 0);
+
+    for (int kill = 1; kill <= 3; ++kill) {
+        killedWriting();
+        EXPECT_EQ(drafts(), 1) << "after kill " << kill;
+    }
+    WriteFile(folder / "file", "new");
+    FileTree expected = others;
+    expected.insert({{"file", "new"}, {".file.tessaro-99", "held"}});
+    EXPECT_EQ(TreeContent(folder.Path()), expected);
 }
 
 TEST(TextLines, RefusesWhatIsNoOrdinaryFileOrTooLargeAndNamesIt)
