@@ -7,40 +7,30 @@
 
 namespace {
 
-/// Moves through a text of its own, which a navigation in the middle of the scan therefore cannot take away.
-class Cursor
+/// Keeps the window alive during a long scan, by elapsed time rather than for every character.
+class Yielder
 {
 public:
-    explicit Cursor(std::string text) : Text(std::move(text)) {}
-
-    bool AtEnd() const { return Position >= Text.size(); }
-
-    /// Steps over the marker if it stands here.
-    bool Skip(std::string_view marker)
+    void Pass()
     {
-        const bool found = std::string_view(Text).substr(Position).starts_with(marker);
-        if (found)
-            Position += marker.size();
-        return found;
-    }
-
-    char Take()
-    {
-        if (Position % ClockStride == 0 && GetTickCount() - LastYield >= YieldIntervalMs) {
+        if (++Passes % ClockStride == 0 && GetTickCount() - LastYield >= YieldIntervalMs) {
             QCoreApplication::processEvents();
             LastYield = GetTickCount();
         }
-        return Text[Position++];
     }
 
 private:
     static constexpr std::size_t ClockStride = 1024;
     static constexpr int YieldIntervalMs = 20;
 
-    std::string Text;
-    std::size_t Position = 0;
+    std::size_t Passes = 0;
     std::int64_t LastYield = GetTickCount();
 };
+
+bool MarkerAt(std::string_view text, std::size_t position, std::string_view marker)
+{
+    return text.substr(position).starts_with(marker);
+}
 
 } // namespace
 
@@ -70,19 +60,30 @@ std::string TKHTML::GetBodyHtml() const
     return DocumentText(&THtmlDocument::BodyHtml);
 }
 
+// The scanners look for a marker only where the text goes on for some way past it, so a marker at the very end of the
+// text is not taken. Each works on a text of its own, which a navigation in the middle of the scan cannot take away.
+
 bool TKHTML::GetAllLinks(StringList& list) const
 {
+    constexpr std::string_view Marker = "<A href=\"";
+    const std::string html = GetBodyHtml();
     bool inAddress = false;
     std::string address;
-    for (Cursor html(GetBodyHtml()); !html.AtEnd();) {
-        if (html.Skip("<A href=\"")) {
+    Yielder yielder;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        yielder.Pass();
+        if (html.size() > i + 1 + Marker.size() && MarkerAt(html, i, Marker)) {
+            i += Marker.size();
             inAddress = true;
             address.clear();
-        } else if (inAddress && html.Skip("\"")) {
+        }
+        if (!inAddress)
+            continue;
+        if (html[i] == '"') {
+            list.push_back(std::exchange(address, {}));
             inAddress = false;
-            list.push_back(address);
-        } else if (const char c = html.Take(); inAddress) {
-            address += c;
+        } else {
+            address += html[i];
         }
     }
     return inAddress;
@@ -98,23 +99,41 @@ bool TKHTML::GetAllVar(StringList& list, std::string_view startMarker, std::stri
 {
     if (startMarker.empty() || valueMarker.empty())
         return false;
-    enum class State { Outside, Started, InValue };
-    State state = State::Outside;
+    const std::string html = GetBodyHtml();
+    bool started = false;
+    bool inValue = false;
     bool found = false;
     std::string value;
-    for (Cursor html(GetBodyHtml()); !html.AtEnd();) {
-        if (html.Skip(startMarker)) {
-            state = State::Started;
-        } else if (state != State::Outside && html.Skip(valueMarker)) {
-            state = State::InValue;
-            found = true;
-            value.clear();
-        } else if (state == State::InValue && html.Skip(endMarker)) {
-            state = State::Outside;
-            list.push_back(value);
-        } else if (const char c = html.Take(); state == State::InValue) {
-            value += c;
+    Yielder yielder;
+    for (std::size_t i = 0; i < html.size();) {
+        yielder.Pass();
+        // Both markers are looked for where the pass begins, so a value marker may begin with the start marker.
+        if (html.size() > i + 1 + startMarker.size() + valueMarker.size()) {
+            const bool isValue = MarkerAt(html, i, valueMarker);
+            if (MarkerAt(html, i, startMarker)) {
+                i += startMarker.size() - 1;
+                started = true;
+                inValue = false;
+            }
+            if (started && isValue) {
+                i += valueMarker.size();
+                inValue = true;
+                value.clear();
+            }
         }
+        std::size_t next = i + 1;
+        if (inValue) {
+            found = true;
+            if (MarkerAt(html, i, endMarker)) {
+                list.push_back(std::exchange(value, {}));
+                next = i + endMarker.size(); // the text right after the end marker may start the next value
+                started = false;
+                inValue = false;
+            } else {
+                value += html[i];
+            }
+        }
+        i = next;
     }
     return found;
 }

@@ -12,7 +12,8 @@
 /// result is empty.
 ///
 /// The scanners append to a string list, or to a list box (anything with addItem). They search the body HTML with exact
-/// letter case and leave entities as they stand. Events are processed during a long scan.
+/// letter case and leave entities as they stand. A marker counts only where at least two characters more follow than it
+/// needs: the link marker, or the start and value markers together. Events are processed during a long scan.
 class TKHTML : public TComponent
 {
 public:
@@ -41,8 +42,8 @@ public:
     /// True when at least one address began.
     bool GetAllImages(StringList& list) const;
 
-    /// After each start marker, the text between the next value marker and the end marker. True when at least one value
-    /// began. An empty start or value marker finds nothing.
+    /// After each start marker, the text between the next value marker and the end marker; the value marker may begin
+    /// where the start marker does. True when at least one value began. An empty start or value marker finds nothing.
     bool GetAllVar(StringList& list, std::string_view startMarker, std::string_view valueMarker,
                    std::string_view endMarker) const;
 

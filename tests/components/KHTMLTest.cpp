@@ -92,6 +92,41 @@ TEST_F(KHTML, FindsValuesBetweenMarkers)
     EXPECT_THAT(Found, ElementsAre("one", "two", "three"));
 }
 
+TEST_F(KHTML, MarkersAreTakenWhereThePassBeginsAndNotAtTheVeryEnd)
+{
+    struct Case {
+        const char* Page;
+        const char* Start;
+        const char* Value;
+        std::vector<std::string> Values;
+        bool Result;
+    };
+    for (const Case& c : {Case{"[=one;", "[", "[=", {"one"}, true},
+                          {"[=one;", "[", "=", {"one"}, true},
+                          {"[=one;", "[=", "[", {"one"}, true},
+                          {"[=a1;[=b2;", "[", "=", {"a1", "b2"}, true},
+                          {"[=x[=yz;", "[", "=", {"yz"}, true},
+                          {"[=ab;", "[", "=", {"ab"}, true},
+                          {"[=a;", "[", "=", {}, false},
+                          {"[=a;", "[", "[=", {}, false},
+                          {"[=ab;", "[", "[=", {"ab"}, true},
+                          {"[=unfinished", "[", "=", {}, true}}) {
+        SCOPED_TRACE(std::string(c.Page) + ' ' + c.Start + ' ' + c.Value);
+        Show(c.Page);
+        Found.clear();
+        EXPECT_EQ(Html.GetAllVar(Found, c.Start, c.Value, ";"), c.Result);
+        EXPECT_EQ(Found, c.Values);
+    }
+
+    // <IMG src="abcd"> ends one character too soon for the address marker.
+    for (const std::string address : {"abcd", "abcde"}) {
+        Show("<img src=" + address + '>');
+        Found.clear();
+        EXPECT_EQ(Html.GetAllImages(Found), address.size() == 5);
+        EXPECT_EQ(Found.size(), address.size() == 5 ? 1u : 0u);
+    }
+}
+
 TEST_F(KHTML, AnUnfinishedAddressIsReportedButNotAdded)
 {
     Show(R"(<body><script><a href="small"> <img src="small"> <A href="open</script>)");
