@@ -53,19 +53,30 @@ std::string UserFolder(const std::string& variable, const std::string& usualName
 
 std::string ShellFolderPath(std::string_view role)
 {
-    if (role == "Desktop")
-        return UserFolder("XDG_DESKTOP_DIR", "Desktop");
-    if (role == "Personal")
-        return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
-    if (role == "My Pictures")
-        return UserFolder("XDG_PICTURES_DIR", "Pictures");
-    if (role == "Templates")
-        return UserFolder("XDG_TEMPLATES_DIR", "Templates");
+    struct UserDir {
+        std::string_view Role;
+        const char* Variable;
+        const char* UsualName;
+    };
+    constexpr UserDir UserDirs[] = {
+        {"Desktop", "XDG_DESKTOP_DIR", "Desktop"},
+        {"Personal", "XDG_DOCUMENTS_DIR", "Documents"},
+        {"My Music", "XDG_MUSIC_DIR", "Music"},
+        {"My Pictures", "XDG_PICTURES_DIR", "Pictures"},
+        {"My Video", "XDG_VIDEOS_DIR", "Videos"},
+        {"Templates", "XDG_TEMPLATES_DIR", "Templates"},
+        {"{374DE290-123F-4565-9164-39C4925E467B}", "XDG_DOWNLOAD_DIR", "Downloads"}, // the downloads
+    };
+    for (const auto& [name, variable, usualName] : UserDirs) {
+        if (role == name)
+            return UserFolder(variable, usualName);
+    }
 
     std::map<std::string_view, std::string> folders = {
         {"AppData", DataHome()},
         {"Cache", CacheHome()},
         {"Fonts", DataHome() + "fonts/"},
+        {"Local AppData", DataHome()},
         {"Programs", DataHome() + "applications/"},
         {"SendTo", DataHome() + "Thunar/sendto/"},
         {"Start Menu", DataHome() + "applications/"},
@@ -73,5 +84,6 @@ std::string ShellFolderPath(std::string_view role)
     };
     for (const char* own : {"Favorites", "NetHood", "PrintHood", "Quick Launch", "Recent"})
         folders[own] = DataFolderPath() + own + '/';
-    return folders[role];
+    const auto folder = folders.find(role);
+    return folder == folders.end() ? "" : folder->second;
 }

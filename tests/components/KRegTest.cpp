@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace testing;
 
@@ -115,4 +116,43 @@ XDG_TEMPLATES_DIR="$HOME/"
     EXPECT_EQ(TKReg::GetDirDesktop(), home + "Schreibtisch \"$1\"/");
     EXPECT_EQ(TKReg::GetDirPersonal(), "/srv/papers/");
     EXPECT_EQ(TKReg::GetShellFolder("Templates"), "");
+}
+
+TEST_F(KReg, EveryShellFolderWithACounterpartIsAnswered)
+{
+    const std::string home = HomeFolder();
+    const std::string data = home + ".local/share/";
+    const std::map<std::string, std::string> folders = {
+        {"AppData", data},
+        {"Cache", home + ".cache/"},
+        {"Desktop", home + "Desktop/"},
+        {"Favorites", data + "Kalvaro/Tessaro/Favorites/"},
+        {"Fonts", data + "fonts/"},
+        {"Local AppData", data},
+        {"My Music", home + "Music/"},
+        {"My Pictures", home + "Pictures/"},
+        {"My Video", home + "Videos/"},
+        {"NetHood", data + "Kalvaro/Tessaro/NetHood/"},
+        {"Personal", home + "Documents/"},
+        {"PrintHood", data + "Kalvaro/Tessaro/PrintHood/"},
+        {"Programs", data + "applications/"},
+        {"Recent", data + "Kalvaro/Tessaro/Recent/"},
+        {"SendTo", data + "Thunar/sendto/"},
+        {"Start Menu", data + "applications/"},
+        {"Startup", home + ".config/autostart/"},
+        {"Templates", home + "Templates/"},
+        {"{374DE290-123F-4565-9164-39C4925E467B}", home + "Downloads/"},
+    };
+    for (const auto& [name, folder] : folders)
+        EXPECT_EQ(TKReg::GetShellFolder(name), folder) << name;
+    for (const char* unknown : {"Attic", "my music", "Cookies", ""})
+        EXPECT_EQ(TKReg::GetShellFolder(unknown), "") << unknown;
+
+    PutFile(ConfigHome() + "user-dirs.dirs", R"(XDG_MUSIC_DIR="$HOME/Musik"
+XDG_VIDEOS_DIR="/srv/films"
+XDG_DOWNLOAD_DIR="$HOME"
+)");
+    EXPECT_EQ(TKReg::GetShellFolder("My Music"), home + "Musik/");
+    EXPECT_EQ(TKReg::GetShellFolder("My Video"), "/srv/films/");
+    EXPECT_EQ(TKReg::GetShellFolder("{374DE290-123F-4565-9164-39C4925E467B}"), "");
 }
