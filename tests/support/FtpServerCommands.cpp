@@ -32,16 +32,23 @@ struct stat StatusOf(const std::string& path)
     return status;
 }
 
+/// A symbolic link is listed as itself, with its target after an arrow, as Unix servers do.
 std::string ListingLine(const fs::path& path)
 {
-    const struct stat status = StatusOf(path);
+    std::error_code noLink;
+    const fs::path target = fs::read_symlink(path, noLink);
+    const bool isLink = !noLink;
+    struct stat status = StatusOf(path);
+    if (isLink)
+        lstat(path.c_str(), &status);
+    const char* attributes = isLink ? "lrwxrwxrwx" : S_ISDIR(status.st_mode) ? "drwxr-xr-x" : "-rw-r--r--";
     tm time{};
     char date[32];
     strftime(date, sizeof date, "%b %d %H:%M", gmtime_r(&status.st_mtime, &time));
     char line[128];
-    snprintf(line, sizeof line, "%s    1 ftp      ftp      %8lld %s ",
-             S_ISDIR(status.st_mode) ? "drwxr-xr-x" : "-rw-r--r--", static_cast<long long>(status.st_size), date);
-    return line + path.filename().string();
+    snprintf(line, sizeof line, "%s    1 ftp      ftp      %8lld %s ", attributes,
+             static_cast<long long>(status.st_size), date);
+    return line + path.filename().string() + (isLink ? " -> " + target.string() : "");
 }
 
 } // namespace
