@@ -10,7 +10,7 @@ public:
     static void Delete(Session& session, const RemoteEntries& selection);
 
 private:
-    /// It never follows a link, which would empty a folder that was not selected.
+    /// It never follows a link, which would empty a folder that was not selected: a link is deleted as a file.
     DeleteWalker(Session& session, Batch& batch) : TreeWalker(session, batch, Arrival::Exact) {}
 
     bool VisitFile(const std::string& name) override { return DeleteNext(name); }

@@ -44,6 +44,12 @@ DownloadWalker::DownloadWalker(Session& session, Batch& batch, const std::string
 
 RemoteEntries DownloadWalker::Admit(RemoteEntries entries)
 {
+    // Links are not followed: one may lead out of the tree, or round in a circle.
+    std::erase_if(entries, [this](const RemoteEntry& entry) {
+        if (entry.IsLink())
+            Link.Logbook.AddLog("Skipped " + entry.Name);
+        return entry.IsLink();
+    });
     ListedSizes.clear();
     for (const RemoteEntry& entry : entries)
         ListedSizes[entry.Name] = entry.Size();

@@ -40,7 +40,7 @@ void FolderCounter::CountFolderStep()
 void FolderCounter::CountEntries(const std::string& folder, const RemoteEntries& entries)
 {
     for (const RemoteEntry& entry : entries) {
-        if (entry.IsParent())
+        if (entry.IsParent() || entry.IsLink()) // links are not followed
             continue;
         if (!entry.IsFolder()) {
             ++Figures.CountFiles;

@@ -20,6 +20,12 @@ struct RemoteEntry {
 
     bool IsFolder() const { return Attributes.starts_with('d'); }
 
+    /// A symbolic link. Its row names what it points to as well, after " -> ".
+    bool IsLink() const { return Attributes.starts_with('l'); }
+
+    /// The name alone, which commands about the entry take: for a link, the text before its arrow.
+    std::string OwnName() const { return IsLink() ? Name.substr(0, Name.find(" -> ")) : Name; }
+
     /// The row that leads to the parent folder.
     bool IsParent() const { return Name == ".."; }
 

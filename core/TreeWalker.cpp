@@ -105,6 +105,8 @@ void TreeWalker::PushEntries(const RemoteEntries& rows)
 {
     RemoteEntries entries = rows;
     std::erase_if(entries, [](const RemoteEntry& entry) { return entry.IsParent(); });
+    for (RemoteEntry& entry : entries)
+        entry.Name = entry.OwnName();
     entries = Admit(std::move(entries));
 
     // The files go on top, to come off before the walk leaves this folder.

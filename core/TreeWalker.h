@@ -40,7 +40,8 @@ protected:
     /// False passes the folder over.
     virtual bool WantsFolder(const std::string& path) = 0;
 
-    /// Called with the entries of each folder before they are visited. Returns those that may be.
+    /// Called with the entries of each folder before they are visited, named as the server knows them, links too.
+    /// Returns those that may be; a link that stays is visited as a file.
     virtual RemoteEntries Admit(RemoteEntries entries) = 0;
 
     /// Drops the entries whose names fail the test, with a log line for each.
