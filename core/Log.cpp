@@ -80,10 +80,16 @@ void Log::AddLog(std::string line)
     } else if (trimmed.starts_with("230")) {
         emit LoginAccepted();
     } else if (trimmed.starts_with("530")) {
+        // The server's own words come first: they may give another reason, such as too many users.
+        Write(std::move(line));
         emit LoginRefused();
         line = "$ incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.";
     }
+    Write(std::move(line));
+}
 
+void Log::Write(std::string line)
+{
     if (!line.ends_with('.'))
         line += '.';
     if (line == LastLogLine)

@@ -41,6 +41,9 @@ signals:
     void Cleared();
 
 private:
+    /// Without the checks of AddLog.
+    void Write(std::string line);
+
     std::deque<LogLine> Lines_;
     std::string LastLogLine;
     std::string LastShown_;

@@ -96,6 +96,22 @@ TEST_F(Connecting, AWrongPasswordEndsTheAttempt)
     EXPECT_EQ(Server.ConnectionsAccepted(), 2);
 }
 
+TEST_F(Connecting, ARefusedLoginShowsTheServersOwnReasonBeforeTheProgramsGuess)
+{
+    Server.On("PASS", {.Reply = "530 Too many users"});
+    Start();
+    PickConnection();
+    AwaitDisconnected();
+    const Strings lines = LogLinesWith("");
+    const auto reason = std::ranges::find(lines, "530 Too many users.");
+    const auto guess =
+        std::ranges::find(lines, " incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.");
+    EXPECT_NE(guess, lines.end());
+    EXPECT_LT(reason, guess);
+    EXPECT_TRUE(WaitUntil([&] { return Server.ConnectionsOpen() == 0; }));
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+}
+
 TEST_F(Connecting, AMissingPasswordIsAskedForAndNotStored)
 {
     StoreConnection(LoadConnections().at(0), "");
