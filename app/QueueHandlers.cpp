@@ -169,7 +169,8 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
     // Always a copy: after a move, the source would delete its files.
     event->setDropAction(Qt::CopyAction);
-    const QWidget* target = Controls->Panel2;
+    // The queue list only: the log beside it shares its panel.
+    const QWidget* target = Controls->ListBox1;
     event->setAccepted(event->dropAction() == Qt::CopyAction &&
                        target->rect().contains(target->mapFrom(this, event->position().toPoint())));
 }

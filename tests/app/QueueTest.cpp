@@ -71,6 +71,17 @@ TEST_F(Queueing, DropsAreTakenAsCopiesInEveryViewStyle)
     }
 }
 
+TEST_F(Queueing, TheLogBesideTheQueueTakesNoDrop)
+{
+    Start();
+    for (const char* other : {"Memo1", "Label3"}) {
+        EXPECT_EQ(Drop(Find<QWidget>(Form(), other), {Local / "b.txt"}), Qt::IgnoreAction) << other;
+        EXPECT_THAT(Shown(QueueView()), IsEmpty()) << other;
+    }
+    EXPECT_EQ(Drop(QueueView(), {Local / "b.txt"}), Qt::CopyAction);
+    EXPECT_THAT(Shown(QueueView()), ElementsAre("b.txt"));
+}
+
 TEST_F(Queueing, PasteTakesFilesByteForByteAndReportsTheMissing)
 {
     PutFile(Local / "Latin-1 \xE4", "content");
