@@ -27,13 +27,14 @@ void TCustomFtpCli::BeginPort()
     TransferredBytes_ = 0;
     std::string command = "PASV";
     if (!PassiveMode) {
-        DataSocket.Addr = "0.0.0.0";
+        // Where the server reaches us already, and nowhere else.
+        const std::uint32_t address = ControlSocket.LocalEndpoint().Address;
+        DataSocket.Addr = DottedAddress(address);
         DataSocket.Port = "0";
         DataSocket.Listen();
         DataSocket.Pause(); // some servers connect before they have the transfer command
         const bool local = ControlSocket.PeerEndpoint().Address == INADDR_LOOPBACK;
-        command = PortCommand(local ? INADDR_LOOPBACK : ControlSocket.LocalEndpoint().Address,
-                              DataSocket.LocalEndpoint().Port);
+        command = PortCommand(local ? INADDR_LOOPBACK : address, DataSocket.LocalEndpoint().Port);
     }
     SendRequest(rqPort, stepPort, command, {200, 227});
 }

@@ -7,6 +7,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool Connects(const Endpoint& target)
+{
+    const TDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = target.ToSystem();
+    return connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 constexpr auto Get = &TFtpClient::BeginGet;
 constexpr auto Put = &TFtpClient::BeginPut;
 
@@ -251,7 +258,7 @@ TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
     EXPECT_THAT(Server.Commands("STOR"), IsEmpty());
 }
 
-TEST_F(Transfer, StrangerOnTheDataPortIsDropped)
+TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
 {
     LogIn();
     OnTransfer({.ConnectLate = true});
@@ -259,6 +266,7 @@ TEST_F(Transfer, StrangerOnTheDataPortIsDropped)
         WhenHolding([&] {
             unsigned high = 0, low = 0;
             sscanf(Server.Commands("PORT").back().c_str(), "PORT 127,0,0,1,%u,%u", &high, &low);
+            EXPECT_FALSE(Connects({INADDR_LOOPBACK + 1, static_cast<std::uint16_t>(high * 256 + low)}));
             const TDescriptor stranger = ConnectOnLoopback(high * 256 + low, INADDR_LOOPBACK + 1);
             EXPECT_TRUE(stranger.IsOpen());
             char byte = 0;
