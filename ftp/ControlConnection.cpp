@@ -135,6 +135,8 @@ void TCustomFtpCli::JudgeReplyLine()
 
 void TCustomFtpCli::HandleGreeting()
 {
+    if (ReplyCode_ < FirstCompletionCode)
+        return; // a promise: the greeting that counts comes later
     if (ReplyCode_ != ServiceReady) {
         NoteFailure(ReplyCode_, LastReply_);
         return ControlSocket.Close();

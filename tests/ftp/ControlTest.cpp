@@ -25,6 +25,23 @@ TEST_F(Control, LoginShowsTheWholeGreetingButOnlyFinalRepliesAndNoPassword)
     EXPECT_THAT(Server.Commands(), ElementsAre("USER tester", "PASS secret"));
 }
 
+TEST_F(Control, PreliminaryGreetingIsFollowedByTheOneThatCounts)
+{
+    int connected = 0;
+    Client.OnSessionConnected = [&](int) { ++connected; };
+    for (const auto& [final, error] : {std::pair("220 Ready", 0), {"421 Not today", 421}}) {
+        Server.Once(FtpServer::Greeting,
+                    {.Reply = "120 Service ready in 1 minute\r\n" + std::string(final), .Trickle = 1ms});
+        Log.clear();
+        EXPECT_EQ(Run(&TFtpClient::BeginConnect), error) << final;
+        EXPECT_THAT(Log, AllOf(Contains("< 120 Service ready in 1 minute"), Contains("< " + std::string(final))));
+        EXPECT_EQ(Client.IsConnected(), error == 0);
+        EXPECT_EQ(Client.Quit(), error == 0);
+    }
+    EXPECT_EQ(connected, 1);
+    EXPECT_THAT(Server.Commands(), ElementsAre("USER tester", "PASS secret", "QUIT"));
+}
+
 TEST_F(Control, LoginEndsAtTheUserUnlessAPasswordIsAskedFor)
 {
     for (const auto& [reply, error] : {std::pair("230 No password needed", 0), {"530 Not you", 530}}) {
