@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -63,27 +65,26 @@ void TCreateIn::SetSubfolder(const std::string& path)
         Subfolder_ = path.ends_with('/') ? path : path + '/';
 }
 
-bool TFastShellLink::Execute() const
+void TFastShellLink::Execute() const
 {
-    const std::string shellFolder = ShellFolderPath(FolderRoles.at(CreateIn.ShellFolder));
+    const char* role = FolderRoles.at(CreateIn.ShellFolder);
+    const std::string shellFolder = ShellFolderPath(role);
     const std::string folder = shellFolder + CreateIn.Subfolder();
     const std::string file = ShortcutFile(folder, LinkName + LinkExtension);
-    if (shellFolder.empty() || file.empty())
-        return false;
+    const std::string failure = "Cannot write the shortcut \"" + LinkName + "\": ";
+    if (shellFolder.empty())
+        throw std::runtime_error(failure + "There is no folder for \"" + role + '"');
+    if (file.empty())
+        throw std::runtime_error(failure + "A name must not be empty or hold a \"/\"");
     const TDesktopEntry entry{.Name = LinkName,
                               .Program = LinkTarget,
                               .Arguments = SplitArguments(ParamString),
                               .WorkingFolder = WorkingDirectory,
                               .TakesFiles = CreateIn.ShellFolder == sfSendTo,
                               .WindowState = WindowStates.at(RunAs)};
-    try {
-        if (CreateIn.CreatePath)
-            CreatePrivateFolders(folder);
-        entry.Save(file);
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+    if (CreateIn.CreatePath)
+        CreatePrivateFolders(folder);
+    entry.Save(file);
 }
 
 bool ShortcutExists(const std::string& folder, const std::string& name)
@@ -94,21 +95,26 @@ bool ShortcutExists(const std::string& folder, const std::string& name)
 
 bool DeleteShortcut(const std::string& folder, const std::string& name)
 {
-    std::error_code ignored;
-    return ShortcutExists(folder, name) && fs::remove(ShortcutFile(folder, name), ignored);
+    if (!ShortcutExists(folder, name))
+        return false;
+    const std::string file = ShortcutFile(folder, name);
+    std::error_code error;
+    const bool deleted = fs::remove(file, error);
+    if (error)
+        throw std::system_error(error, "Cannot delete \"" + file + '"');
+    return deleted;
 }
 
-bool MoveShortcut(const std::string& fromFolder, const std::string& toFolder, const std::string& name)
+void MoveShortcut(const std::string& fromFolder, const std::string& toFolder, const std::string& name)
 {
     const std::string target = ShortcutFile(toFolder, name);
     if (target.empty() || !ShortcutExists(fromFolder, name))
-        return false;
-    try {
-        CreatePrivateFolders(toFolder);
-        fs::copy_file(ShortcutFile(fromFolder, name), target, fs::copy_options::overwrite_existing);
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+        throw std::runtime_error("Cannot move the shortcut \"" + name + "\" from \"" + fromFolder + "\" to \"" +
+                                 toFolder + "\": There is no such shortcut or folder");
+    CreatePrivateFolders(toFolder);
+    std::error_code error;
+    fs::copy_file(ShortcutFile(fromFolder, name), target, fs::copy_options::overwrite_existing, error);
+    if (error)
+        throw std::system_error(error, "Cannot write \"" + target + '"');
     DeleteShortcut(fromFolder, name);
-    return true;
 }

@@ -51,18 +51,20 @@ public:
     std::string WorkingDirectory;
     TRunAs RunAs = raNormal;
 
-    /// Writes the shortcut over one of the same name. One in the send-to folder passes the selected files on. False,
-    /// with nothing written, when the user has no such folder or the shortcut cannot be saved.
-    bool Execute() const;
+    /// Writes the shortcut over one of the same name. One in the send-to folder passes the selected files on. Throws
+    /// std::runtime_error, which says why, when the user has no such folder or the shortcut cannot be saved; nothing is
+    /// written then.
+    void Execute() const;
 };
 
 // These take a shell folder (as from TKReg::GetDirDesktop) and a shortcut's name with or without ".lnk". An empty
-// folder holds no shortcuts.
+// folder holds no shortcuts. Where they fail they throw std::runtime_error, which says why.
 
 bool ShortcutExists(const std::string& folder, const std::string& name);
 
-/// Whether a shortcut was deleted.
+/// Whether there was a shortcut to delete. Throws when it is there and stays.
 bool DeleteShortcut(const std::string& folder, const std::string& name);
 
-/// Creates the target folder and replaces a shortcut there. When that fails the result is false and the shortcut stays.
-bool MoveShortcut(const std::string& fromFolder, const std::string& toFolder, const std::string& name);
+/// Creates the target folder, replaces a shortcut there, and deletes the one it came from. Throws when the shortcut is
+/// missing or cannot be put in place, and it then stays where it was.
+void MoveShortcut(const std::string& fromFolder, const std::string& toFolder, const std::string& name);

@@ -9,7 +9,10 @@
 
 #include "ui_Unit4.h"
 
+#include <QSignalBlocker>
+
 #include <array>
+#include <stdexcept>
 
 namespace {
 
@@ -54,24 +57,48 @@ void TForm4::SetShortcut(Shortcut shortcut, bool present)
 {
     const Place& place = Places[static_cast<int>(shortcut)];
     const std::string name = ShortcutName(shortcut);
-    if (!present) {
-        DeleteShortcut(place.Folder(), name);
-        return;
-    }
-    Shell.LinkName = name;
+    Guarded([&] {
+        if (present)
+            WriteShortcut(shortcut);
+        else
+            DeleteShortcut(place.Folder(), name);
+    });
+
+    // What the click asked for need not have come about.
+    QCheckBox* box = *Ui.*place.Box;
+    const QSignalBlocker quiet(box);
+    box->setChecked(ShortcutExists(place.Folder(), name));
+}
+
+void TForm4::WriteShortcut(Shortcut shortcut)
+{
+    const Place& place = Places[static_cast<int>(shortcut)];
+    Shell.LinkName = ShortcutName(shortcut);
     Shell.LinkTarget = ExecutablePath();
     Shell.CreateIn.ShellFolder = place.CreatedIn;
     Shell.Execute();
+    if (shortcut != Shortcut::QuickLaunch)
+        return;
 
     // The writer does not know the quick-launch folder.
-    if (shortcut == Shortcut::QuickLaunch && !MoveShortcut(TKReg::GetDirFavorites(), place.Folder(), name))
-        DeleteShortcut(TKReg::GetDirFavorites(), name);
+    try {
+        MoveShortcut(TKReg::GetDirFavorites(), place.Folder(), Shell.LinkName);
+    } catch (const std::runtime_error&) {
+        try {
+            DeleteShortcut(TKReg::GetDirFavorites(), Shell.LinkName);
+        } catch (const std::runtime_error&) {
+            // What the user hears about is why the shortcut is not where it belongs.
+        }
+        throw;
+    }
 }
 
 void TForm4::SwitchLanguage(const std::function<void()>& change)
 {
     const std::string oldName = ShortcutName(Shortcut::SendTo);
     change();
-    if (DeleteShortcut(TKReg::GetDirSendTo(), oldName))
-        SetShortcut(Shortcut::SendTo, true);
+    Guarded([&] {
+        if (DeleteShortcut(TKReg::GetDirSendTo(), oldName))
+            SetShortcut(Shortcut::SendTo, true);
+    });
 }

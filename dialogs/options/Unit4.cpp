@@ -102,7 +102,6 @@ void TForm4::BrowseForEditor(QLineEdit* edit, Text title)
 void TForm4::SpeedButton1Click()
 {
     StoreSettings();
-    emit Stored();
     if (IsConnected && IsConnected() && Confirm(LangText(Text::DisconnectQuestion)))
         emit DisconnectRequested();
     accept();

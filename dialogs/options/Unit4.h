@@ -57,8 +57,6 @@ public:
     bool TextEditorForAllTypes() const override;
 
 signals:
-    /// OK has stored the options, and the window is still open.
-    void Stored();
     void DisconnectRequested();
 
 private:
@@ -98,7 +96,9 @@ private:
     void SetUpShortcuts();
     void LoadShortcuts();
     std::string ShortcutName(Shortcut shortcut) const;
+    /// Writes or deletes the shortcut, says why when that fails, and leaves the box showing whether it is there.
     void SetShortcut(Shortcut shortcut, bool present);
+    void WriteShortcut(Shortcut shortcut);
 
     std::unique_ptr<Ui::Form4> Ui;
     TKReg& Settings;

@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include <unistd.h>
@@ -25,7 +27,7 @@ TEST(FastShellLink, TheDesktopStartsTheTargetWithTheRightArguments)
         link.ParamString = R"(plain  "two words" "" $x%u\"\)";
         link.WorkingDirectory = folder;
         link.RunAs = raMaximized;
-        ASSERT_TRUE(link.Execute());
+        ASSERT_NO_THROW(link.Execute());
 
         const QString entry = QString::fromStdString(TKReg::GetDirSendTo() + "Tessaro Queue.desktop");
         EXPECT_EQ(QProcess::execute("desktop-file-validate", {entry}), 0);
@@ -35,25 +37,28 @@ TEST(FastShellLink, TheDesktopStartsTheTargetWithTheRightArguments)
     }
 }
 
-TEST(FastShellLink, WritesOnlyWhereAndWhatItCan)
+TEST(FastShellLink, WritesOnlyWhereAndWhatItCanAndSaysWhy)
 {
+    const auto fails = [](const std::string& why) { return ThrowsMessage<std::runtime_error>(HasSubstr(why)); };
     TFastShellLink link;
     link.LinkTarget = "/bin/true";
     link.CreateIn.SetSubfolder("/Tools");
     link.CreateIn.CreatePath = false;
-    EXPECT_FALSE(link.Execute());
+    EXPECT_THAT([&] { link.Execute(); }, fails("/Tools/My New ShellLink.desktop\": No such file"));
 
     link.CreateIn.CreatePath = true;
-    for (const char* name : {"../outside", "", "M\xFCller"}) {
+    for (const char* name : {"../outside", ""}) {
         link.LinkName = name;
-        EXPECT_FALSE(link.Execute()) << name;
+        EXPECT_THAT([&] { link.Execute(); }, fails(std::string("Cannot write the shortcut \"") + name)) << name;
     }
+    link.LinkName = "M\xFCller";
+    EXPECT_THAT([&] { link.Execute(); }, fails("UTF-8"));
     link.LinkName = "Link";
-    EXPECT_TRUE(link.Execute());
+    EXPECT_NO_THROW(link.Execute());
 
     PutFile(ConfigHome() + "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME\"\n");
     link.CreateIn.SetSubfolder(HomeFolder());
-    EXPECT_FALSE(link.Execute());
+    EXPECT_THAT([&] { link.Execute(); }, fails("There is no folder for \"Desktop\""));
     EXPECT_THAT(TreeContent(HomeFolder()),
                 ElementsAre(Key(".config/user-dirs.dirs"), Pair("Desktop/Tools/Link.desktop", Not(HasSubstr("%F")))));
 }
@@ -67,13 +72,21 @@ TEST(FastShellLink, ShortcutsAreFoundMovedAndDeletedByTheirLnkNames)
     link.CreateIn.ShellFolder = sfFavorites;
     link.LinkName = "Kalvaro Tessaro";
     link.LinkTarget = "/bin/true";
-    ASSERT_TRUE(link.Execute());
+    link.Execute();
 
-    EXPECT_FALSE(MoveShortcut(favorites, "", name));
-    EXPECT_TRUE(MoveShortcut(favorites, quickLaunch, name));
+    EXPECT_THROW(MoveShortcut(favorites, "", name), std::runtime_error);
+    PutFile(HomeFolder() + "in the way", "");
+    EXPECT_THAT([&] { MoveShortcut(favorites, HomeFolder() + "in the way/", name); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("in the way")));
+    EXPECT_TRUE(ShortcutExists(favorites, name));
+    std::filesystem::remove(HomeFolder() + "in the way");
+
+    MoveShortcut(favorites, quickLaunch, name);
     EXPECT_FALSE(ShortcutExists(favorites, name));
     EXPECT_TRUE(ShortcutExists(quickLaunch, name));
     EXPECT_EQ(access((quickLaunch + "Kalvaro Tessaro.desktop").c_str(), X_OK), 0);
+    EXPECT_THROW(MoveShortcut(favorites, quickLaunch, name), std::runtime_error);
     EXPECT_TRUE(DeleteShortcut(quickLaunch, name));
+    EXPECT_FALSE(DeleteShortcut(quickLaunch, name));
     EXPECT_THAT(TreeContent(HomeFolder()), IsEmpty());
 }

@@ -3,6 +3,11 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -36,7 +41,57 @@ protected:
         return Programs / name;
     }
 
+    /// Every shortcut below the home folder.
+    static std::vector<std::string> Entries()
+    {
+        std::vector<std::string> paths;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(HomeFolder())) {
+            if (file.path().extension() == ".desktop")
+                paths.push_back(file.path());
+        }
+        return paths;
+    }
+
     TempFolder Programs;
+};
+
+/// Keeps a file from being deleted while it lives: by a read-only folder, and for root by the immutable flag.
+class Undeletable
+{
+public:
+    explicit Undeletable(const std::string& path)
+        : Folder(std::filesystem::path(path).parent_path()), File(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        std::filesystem::permissions(Folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        Immutable = SetImmutable(true);
+    }
+
+    ~Undeletable()
+    {
+        if (Immutable)
+            SetImmutable(false);
+        close(File);
+        std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
+    }
+
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+
+    bool Holds() const { return Immutable || geteuid() != 0; }
+
+private:
+    bool SetImmutable(bool on) const
+    {
+        int flags = 0;
+        if (ioctl(File, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ioctl(File, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    std::string Folder;
+    int File;
+    bool Immutable = false;
 };
 
 TEST_F(OptionsDialog, FirstRunHasTheDefaults)
@@ -269,16 +324,19 @@ TEST_F(OptionsDialog, CancelStoresNothingAndTheNextShowForgetsTheEdits)
 
 TEST_F(OptionsDialog, OkOffersToDisconnectAndStaysOpenWhenItCannotStore)
 {
-    std::string events;
+    std::vector<std::string> storedAtDisconnect;
     Form4.IsConnected = [] { return true; };
-    QObject::connect(&Form4, &TForm4::Stored, [&] { events += "stored "; });
-    QObject::connect(&Form4, &TForm4::DisconnectRequested, [&] { events += "disconnect "; });
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QObject::connect(&Form4, &TForm4::DisconnectRequested,
+                     [&] { storedAtDisconnect.push_back(Settings.Pop("timeout")); });
+    for (const auto& [answer, timeout] : {std::pair{QMessageBox::No, "21"}, {QMessageBox::Yes, "22"}}) {
         Form4.open();
+        Fill("Edit1", timeout);
         User.Answers("close the current Connection?", answer);
         Ok();
         EXPECT_FALSE(Form4.isVisible());
+        EXPECT_EQ(Settings.Pop("timeout"), timeout);
     }
+    EXPECT_THAT(storedAtDisconnect, ElementsAre("22"));
 
     BreakSettingsFile();
     Form4.open();
@@ -286,7 +344,7 @@ TEST_F(OptionsDialog, OkOffersToDisconnectAndStaysOpenWhenItCannotStore)
     Ok();
     ASSERT_TRUE(User.WaitUntilDone());
     EXPECT_TRUE(Form4.isVisible());
-    EXPECT_EQ(events, "stored stored disconnect ");
+    EXPECT_THAT(storedAtDisconnect, ElementsAre("22"));
 }
 
 TEST_F(OptionsDialog, ClicksAndCharacterKeysTurnThePageButArrowKeysDoNot)
@@ -318,25 +376,54 @@ TEST_F(OptionsDialog, ShortcutBoxesCreateAndRemoveTheirFilesAtOnce)
                                                   {"CheckBox12", TKReg::GetDirStartMenu() + entry},
                                                   {"CheckBox13", TKReg::GetDirStartup() + entry},
                                                   {"CheckBox14", TKReg::GetDirQuickLaunch() + entry}};
-    const auto entries = [] {
-        std::vector<std::string> paths;
-        for (const auto& file : std::filesystem::recursive_directory_iterator(HomeFolder())) {
-            if (file.path().extension() == ".desktop")
-                paths.push_back(file.path());
-        }
-        return paths;
-    };
     Form4.open();
     for (const auto& [box, file] : files) {
         Tick(box);
-        ASSERT_THAT(entries(), ElementsAre(file));
+        ASSERT_THAT(Entries(), ElementsAre(file));
         EXPECT_THAT(FileContent(file), HasSubstr(ExecutablePath()));
         TForm4 restarted(Lang, Settings, Scrambler, Help);
         restarted.LoadSettings();
         EXPECT_TRUE(IsChecked(restarted, box));
         Tick(box);
-        EXPECT_THAT(entries(), IsEmpty());
+        EXPECT_THAT(Entries(), IsEmpty());
     }
+}
+
+TEST_F(OptionsDialog, AShortcutThatCannotBeWrittenLeavesItsBoxUncheckedAndSaysWhy)
+{
+    // A file where the folder must be stops root too.
+    PutFile(HomeFolder() + "Desktop", "");
+    std::string quickLaunch = TKReg::GetDirQuickLaunch();
+    quickLaunch.pop_back();
+    PutFile(quickLaunch, "");
+    Form4.open();
+    for (const char* box : {"CheckBox11", "CheckBox14"}) {
+        User.Answers("Cannot");
+        Tick(box);
+        EXPECT_FALSE(IsChecked(Form4, box)) << box;
+        ASSERT_TRUE(User.WaitUntilDone());
+    }
+    ASSERT_EQ(User.Seen.size(), 2u);
+    EXPECT_THAT(User.Seen[0].Text.toStdString(), HasSubstr(HomeFolder() + "Desktop\": "));
+    EXPECT_THAT(User.Seen[1].Text.toStdString(), HasSubstr("Quick Launch"));
+    EXPECT_THAT(Entries(), IsEmpty());
+}
+
+TEST_F(OptionsDialog, AShortcutThatCannotBeDeletedKeepsItsBoxCheckedAndSaysWhy)
+{
+    Form4.open();
+    Tick("CheckBox12");
+    const std::string file = TKReg::GetDirStartMenu() + "Kalvaro Tessaro.desktop";
+    ASSERT_THAT(Entries(), ElementsAre(file));
+    const Undeletable kept(file);
+    if (!kept.Holds())
+        GTEST_SKIP() << "This file system lets root delete every file";
+    User.Answers("Cannot delete");
+    Tick("CheckBox12");
+    EXPECT_TRUE(IsChecked(Form4, "CheckBox12"));
+    ASSERT_TRUE(User.WaitUntilDone());
+    EXPECT_THAT(User.Seen.at(0).Text.toStdString(), HasSubstr(file));
+    EXPECT_THAT(Entries(), ElementsAre(file));
 }
 
 TEST_F(OptionsDialog, LanguageSwitchRenamesTheSendToEntryButCreatesNone)
