@@ -140,7 +140,7 @@ void TCustomFtpCli::AwaitReply(const std::string& command, Continuation handler)
 
 void TCustomFtpCli::HandleRequestReply()
 {
-    if (OkResponses.empty() ? ReplyCode_ < FirstPermanentError : std::ranges::count(OkResponses, ReplyCode_) > 0)
+    if (AcceptsReply(ReplyCode_))
         ExtractReplyData();
     else
         NoteFailure(ReplyCode_, LastReply_);
@@ -148,6 +148,15 @@ void TCustomFtpCli::HandleRequestReply()
         (this->*AfterReply)();
     else
         FinishRequest(RequestError);
+}
+
+// Whether the waiting command succeeds with this final reply. A transfer command succeeds only after a preliminary
+// reply, which has settled every earlier command's account by then.
+bool TCustomFtpCli::AcceptsReply(int code) const
+{
+    if (FNext != &TCustomFtpCli::HandleRequestReply)
+        return false;
+    return OkResponses.empty() ? code < FirstPermanentError : std::ranges::count(OkResponses, code) > 0;
 }
 
 void TCustomFtpCli::ExtractReplyData()

@@ -1,5 +1,6 @@
 #include "ftp/CustomFtpCli.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -70,7 +71,7 @@ void TCustomFtpCli::SendCommandLine(std::string cmd)
     Fire(OnCommand, cmd);
     if (step != StepSerial || !Display(cmd.starts_with("PASS ") ? "> PASS **********" : "> " + cmd))
         return;
-    CommandOpen = true;
+    CommandAwaits = Awaited::AnyReply;
     ControlSocket.Send(cmd + "\r\n");
 }
 
@@ -116,21 +117,43 @@ void TCustomFtpCli::JudgeReplyLine()
     const auto code = FinalReplyCode(Line.Text);
     if (!code)
         return;
-    const bool completes = *code >= FirstCompletionCode;
-    if (LateReplies > 0) {
-        LateReplies -= completes;
+    if (TakeLateReply(*code))
         return;
-    }
     if (Line.Step != StepSerial || (State_ != ftpStateAwaitGreeting && State_ != ftpStateAwaitReply))
         return;
     ReplyCode_ = *code;
-    CommandOpen = CommandOpen && !completes;
+    if (CommandAwaits != Awaited::Nothing)
+        CommandAwaits = *code >= FirstCompletionCode ? Awaited::Nothing : Awaited::FinalReply;
     if (State_ == ftpStateAwaitGreeting)
         HandleGreeting();
     else if (FNext)
         (this->*FNext)();
     else
         Fire(TNotifyEvent([this] { ReportError("Program error: FNext is nil"); }));
+}
+
+// Replies come in the order of the commands, and each command gets a final reply, after preliminary ones or without.
+// Only, a server may give up on a transfer that it has announced and go on to the next command without a word: so once
+// all that earlier commands could still get is their final replies, a reply with which the waiting command succeeds
+// is its own.
+bool TCustomFtpCli::TakeLateReply(int code)
+{
+    if (LateReplies.empty())
+        return false;
+    const bool completes = code >= FirstCompletionCode;
+    const auto unanswered = std::ranges::find(LateReplies, Awaited::AnyReply);
+    const bool ownReply = completes ? AcceptsReply(code) : CommandAwaits == Awaited::AnyReply;
+    if (unanswered == LateReplies.end() && CommandAwaits != Awaited::Nothing && ownReply) {
+        LateReplies.clear();
+        return false;
+    }
+    if (completes) {
+        LateReplies.pop_front();
+    } else if (unanswered != LateReplies.end()) {
+        *unanswered = Awaited::FinalReply;
+        LateReplies.erase(LateReplies.begin(), unanswered);
+    }
+    return true;
 }
 
 void TCustomFtpCli::HandleGreeting()
@@ -153,8 +176,8 @@ void TCustomFtpCli::ControlClosed(int error)
     ConnectedFlag = false;
     Replies.Clear();
     Line = {};
-    CommandOpen = false;
-    LateReplies = 0;
+    CommandAwaits = Awaited::Nothing;
+    LateReplies.clear();
     ReleaseTransfer(true);
     if (State_ == ftpStateAborting)
         return Fire(OnSessionClosed, error);

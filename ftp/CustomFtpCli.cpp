@@ -174,7 +174,8 @@ void TCustomFtpCli::FinishRequest(int error)
         return;
     ++StepSerial;
     FNext = nullptr;
-    LateReplies += std::exchange(CommandOpen, false);
+    if (const Awaited awaited = std::exchange(CommandAwaits, Awaited::Nothing); awaited != Awaited::Nothing)
+        LateReplies.push_back(awaited);
     ControlSocket.Resume();
     if (error || StepSet.Empty())
         EndRequest(error);

@@ -5,6 +5,7 @@
 #include "platform/FileStream.h"
 #include "platform/WSocket.h"
 
+#include <deque>
 #include <vector>
 
 using TNotifyEvent = std::function<void()>;
@@ -176,6 +177,8 @@ protected:
 private:
     using Continuation = void (TCustomFtpCli::*)();
     enum class Direction { None, Download, Upload };
+    /// What a command that was sent has still to get.
+    enum class Awaited { Nothing, AnyReply, FinalReply };
 
     /// A reply line on its way through the handlers. A nested event loop picks it up at the next stage, which keeps
     /// the lines in order.
@@ -231,6 +234,7 @@ private:
     void ControlDataArrived();
     bool AdvanceReplyLine();
     void JudgeReplyLine();
+    bool TakeLateReply(int code);
     void HandleGreeting();
     void ControlClosed(int error);
 
@@ -239,6 +243,7 @@ private:
                      Continuation afterReply = nullptr);
     void AwaitReply(const std::string& command, Continuation handler);
     void HandleRequestReply();
+    bool AcceptsReply(int code) const;
     void ExtractReplyData();
     void CloseAfterQuit();
 
@@ -309,9 +314,9 @@ private:
     int ReplyCode_ = 0;
     Continuation FNext = nullptr;
     Continuation AfterReply = nullptr;
-    std::vector<int> OkResponses; ///< Empty for any code below 500.
-    bool CommandOpen = false;     ///< The step's command has not had its last reply.
-    int LateReplies = 0;          ///< Still to come for commands of steps that have ended.
+    std::vector<int> OkResponses;             ///< Empty for any code below 500.
+    Awaited CommandAwaits = Awaited::Nothing; ///< Of the step's command.
+    std::deque<Awaited> LateReplies;          ///< Of the commands of steps that have ended, oldest first.
     std::string ReplyDirName_;
     std::int64_t ReplySize_ = 0;
     std::string PasvReply;

@@ -148,7 +148,7 @@ void TCustomFtpCli::HandleTransferEndReply()
     const bool upload = Transfer.Way == Direction::Upload;
     if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted && (upload || ReplyCode_ != AlreadyOpen))
         return FailTransfer(ReplyCode_, LastReply_, upload ? "! STOR Failed" : "! RETR/LIST/NLST Failed");
-    CommandOpen = false;
+    CommandAwaits = Awaited::Nothing;
     Transfer.FinalReplyFlag = true;
     if (DataSocket.State() == SocketState::Listening) {
         const unsigned step = StepSerial;

@@ -258,6 +258,54 @@ TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
     EXPECT_THAT(Server.Commands("STOR"), IsEmpty());
 }
 
+TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
+{
+    UsePassiveMode();
+    Client.Timeout = 20;
+    LogIn();
+    const TDescriptor closed = ReservePort();
+    const std::string closedPort =
+        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    struct Case {
+        std::string Retr;
+        std::string Size = "213 4711";
+    };
+    const Case cases[] = {
+        {"150 Waiting\r\n425 Nobody came"},
+        {"150 Waiting\r\n426 Given up"},
+        {"150 Waiting\r\n226 Sent to somebody"},
+        {"150 Waiting", "426 Given up at the next command\r\n213 4711"},
+        {"425 Nobody came"},
+        {"150 Waiting"},
+    };
+    PutFile(Server.Root() / "file", Content);
+    for (const Case& answer : cases) {
+        // Whether the refusal comes before the server's answer or after it.
+        for (const auto delay : {0ms, 100ms}) {
+            const std::string trace = answer.Retr + " / " + answer.Size + " after " + std::to_string(delay.count());
+            Server.ClearCommands();
+            Server.Once("PASV", {.Reply = closedPort});
+            Server.Once("RETR", {.Delay = delay, .Reply = answer.Retr});
+            Server.Once("SIZE", {.Reply = answer.Size});
+            EXPECT_THAT(Run(Get), AnyOf(550, 425, 426)) << trace;
+            if (delay > 0ms) {
+                EXPECT_EQ(Client.ErrorMessage(), "Unable to establish data connection, error #10061") << trace;
+            }
+
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(Run(&TFtpClient::BeginSize), 0) << trace;
+            EXPECT_EQ(Client.LastReply(), "213 4711") << trace;
+            EXPECT_EQ(Run(&TFtpClient::BeginPwd), 0) << trace;
+            EXPECT_EQ(Client.ReplyDirName(), "/") << trace;
+            ExpectWhole(Get);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << trace;
+            EXPECT_THAT(Server.Commands(), ElementsAre("PASV", "RETR file", "SIZE file", "PWD", "PASV", "RETR file"))
+                << trace;
+        }
+    }
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+}
+
 TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
 {
     LogIn();
