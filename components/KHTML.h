@@ -12,8 +12,9 @@
 /// result is empty.
 ///
 /// The scanners append to a string list, or to a list box (anything with addItem). They search the body HTML with exact
-/// letter case and leave entities as they stand. A marker counts only where at least two characters more follow than it
-/// needs: the link marker, or the start and value markers together. Events are processed during a long scan.
+/// letter case and leave entities as they stand. A marker counts only where the text from it on is at least two
+/// characters longer than the link marker, or than the start and value markers together. Events are processed during a
+/// long scan.
 class TKHTML : public TComponent
 {
 public:
