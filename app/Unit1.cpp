@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
 using namespace std::chrono_literals;
@@ -122,6 +123,9 @@ bool TForm1::AddParamsToQueue(const std::vector<std::string>& paths)
 
 void TForm1::LookForFilesTimer()
 {
+    // The queue is filled in pauses, and paths handed over meanwhile wait for the next run and their own box.
+    LookForFiles.stop();
+    const auto restart = qScopeGuard([this] { LookForFiles.start(); });
     QueueTools.TakeHandedOverPaths();
 }
 

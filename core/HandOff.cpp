@@ -57,13 +57,13 @@ std::optional<std::vector<std::string>> TakeHandOff()
     std::vector<std::string> lines;
     try {
         lines = ReadLines(path);
-        if (lines.empty())
-            return std::nullopt; // just created; its writer has yet to take the lock
     } catch (const std::runtime_error&) {
         // It is reported as holding no paths.
+        lines.emplace_back();
     }
-    // A file that stays would be queued again every second.
-    if (unlink(path.c_str()) != 0)
+    // A file that stays would be queued again every second. An empty one may be a writer's that has yet to take
+    // the lock: finding it gone, the writer starts a new one.
+    if (unlink(path.c_str()) != 0 || lines.empty())
         return std::nullopt;
     return lines;
 }

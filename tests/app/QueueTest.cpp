@@ -1,4 +1,6 @@
 #include "app/StatusDisplay.h"
+#include "core/HandOff.h"
+#include "platform/Shell.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QClipboard>
@@ -8,7 +10,11 @@
 #include <QMimeData>
 #include <QWindow>
 
+#include <filesystem>
+
 using namespace testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,6 +86,50 @@ TEST_F(Queueing, TheLogBesideTheQueueTakesNoDrop)
     }
     EXPECT_EQ(Drop(QueueView(), {Local / "b.txt"}), Qt::CopyAction);
     EXPECT_THAT(Shown(QueueView()), ElementsAre("b.txt"));
+}
+
+TEST_F(Queueing, PathsHandedOverMeanwhileWaitForTheRunBeforeThemAndEachRunHasOneCountBox)
+{
+    // The walk pauses between folders.
+    constexpr int Many = 3000;
+    FileTree tree;
+    for (int i = 0; i < Many; ++i)
+        tree[std::to_string(i / 3) + '/' + std::to_string(i)] = "";
+    PutTree(Local / "many", tree);
+    Start();
+
+    bool takenMeanwhile = false;
+    When([&] { return App->Queue.Count() > 0; },
+         [&] {
+             EXPECT_LT(App->Queue.Count(), Many) << "the folder went in without a pause";
+             ASSERT_TRUE(HandOver({Local / "b.txt"}));
+             // A poll inside the running one would take the file at its next tick.
+             takenMeanwhile = WaitUntil([] { return !fs::exists(DataFolderPath() + "AddFile.tmp"); }, 1500ms);
+         });
+    User.Answers("3000 File(s) successfully added").Answers("1 File(s) successfully added");
+    ASSERT_TRUE(HandOver({Local / "many"}));
+    EXPECT_TRUE(User.WaitUntilDone());
+    EXPECT_FALSE(takenMeanwhile);
+    const Strings shown = Shown(QueueView());
+    EXPECT_THAT(shown, SizeIs(Many + 1));
+    EXPECT_EQ(shown.back(), "b.txt");
+}
+
+TEST_F(Queueing, AnEmptyHandOffFileIsRemovedAndQueuesNothing)
+{
+    const std::string handOffFile = DataFolder() + "AddFile.tmp";
+    PutFile(handOffFile, "");
+    Start();
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(handOffFile); }));
+    Settle();
+    EXPECT_THAT(Shown(QueueView()), IsEmpty());
+
+    // Unlike a file without a single record, one whose records hold no path is counted.
+    User.Answers("0 File(s) successfully added");
+    PutFile(handOffFile, " \r\r\n");
+    EXPECT_TRUE(User.WaitUntilDone());
+    EXPECT_FALSE(fs::exists(handOffFile));
+    EXPECT_THAT(Shown(QueueView()), IsEmpty());
 }
 
 TEST_F(Queueing, PasteTakesFilesByteForByteAndReportsTheMissing)
