@@ -223,6 +223,56 @@ TEST_F(Program, AKillInTheMiddleOfASaveLosesNoQueue)
     EXPECT_THAT(SavedQueues::Read().Names(), ElementsAre(StartsWith("site "), StartsWith("y ")));
 }
 
+TEST_F(Program, SavesKilledAgainAndAgainLeaveNoDraftsForGood)
+{
+    StoreQueue();
+    // Large enough that the settings outgrow any limit under which the queues still fit.
+    Settings.Push("padding", std::string(20'000, 'x'));
+    const std::string queueFile = DataFolderPath() + "Queue.dat", settingsFile = ConfigHome() + "Kalvaro/Tessaro.conf";
+    const FileTree lookalikes = {
+        {"Queue.dat.bak", "mine"}, {".tessaro-123", "mine"}, {".Queue.dat.tessaro-1x", "mine"}};
+    PutTree(DataFolderPath(), lookalikes);
+    // Each of the two folders holds one file that the program replaces.
+    const auto drafts = [&](const std::string& file) {
+        int count = 0;
+        for (const auto& [name, content] : TreeContent(fs::path(file).parent_path()))
+            count += name.find(".tessaro-") != name.npos && lookalikes.count(name) == 0 ? 1 : 0;
+        return count;
+    };
+    const auto killedSaving = [&](const std::string& name, std::size_t limit) {
+        Start({TESSARO_PROGRAM, Local / "index.html"});
+        OpenSaveQueueBox();
+        const rlimit noCoreFile = {0, 0}, fileSize = {limit, limit};
+        prlimit(Running->Id(), RLIMIT_CORE, &noCoreFile, nullptr);
+        prlimit(Running->Id(), RLIMIT_FSIZE, &fileSize, nullptr);
+        Screen.Press({name, "Return"});
+        EXPECT_EQ(Running->ExitCode(), std::nullopt);
+    };
+
+    for (const char* name : {"a", "b"}) {
+        killedSaving(name, fs::file_size(queueFile) / 2);
+        EXPECT_EQ(drafts(queueFile), 1) << name;
+    }
+    // Queue.dat is written whole this time, and the settings are not.
+    for (const char* name : {"c", "d"}) {
+        killedSaving(name, fs::file_size(settingsFile) / 2);
+        EXPECT_EQ(drafts(queueFile), 0) << name;
+        EXPECT_EQ(drafts(settingsFile), 1) << name;
+    }
+
+    Start({TESSARO_PROGRAM, Local / "index.html"});
+    OpenSaveQueueBox();
+    Screen.Press({"e", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Settings.Pop("lastqueue").starts_with("e "); }));
+    EXPECT_EQ(drafts(queueFile), 0);
+    EXPECT_EQ(drafts(settingsFile), 0);
+    for (const auto& [name, content] : lookalikes)
+        EXPECT_EQ(FileContent(DataFolderPath() + name), content) << name;
+    EXPECT_THAT(SavedQueues::Read().Names(),
+                ElementsAre(StartsWith("site "), StartsWith("c "), StartsWith("d "), StartsWith("e ")));
+    EXPECT_EQ(Exit(), 0);
+}
+
 TEST_F(Program, InstalledItRunsFromAReadOnlyPrefixAsAnOrdinaryUser)
 {
     const auto run = [](const Words& command) { EXPECT_EQ(Process(command).ExitCode(), 0) << command.front(); };
