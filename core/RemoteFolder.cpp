@@ -102,7 +102,13 @@ bool RemoteFolder::FetchRows()
 {
     const std::string file = DataFolder() + "ftpdir.txt";
     const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
-    if (!Ftp.Dir(file) || !Ftp.IsOpen() || State.AbortRequested())
+    const bool received = Ftp.Dir(file) && Ftp.IsOpen();
+    if (State.AbortRequested() && Ftp.IsOpen()) {
+        // The rows on screen are not vouched for once the listing that was to bring them up to date is stopped.
+        ShowRows({});
+        return false;
+    }
+    if (!received || State.AbortRequested())
         return false;
     ShowRows(ParseListing(ReadFile(file), QDate::currentDate()));
     return true;

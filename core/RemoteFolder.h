@@ -44,7 +44,7 @@ public:
     /// Asks the server where it is. False when it doesn't say.
     bool Locate();
 
-    /// When the listing fails or is cancelled, the rows stay as they were.
+    /// When the listing fails, the rows stay as they were; when it is cancelled, only ".." stays where there is one.
     ListingResult RefreshRemoteList();
 
     /// No rows, and no listing has been tried that would explain why.
