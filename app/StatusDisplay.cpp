@@ -42,7 +42,7 @@ StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, 
 void StatusDisplay::ShowState()
 {
     Bar.SetPanelText(ConnectionPanel, Link.State.Connected ? "Connected" : "Disconnected");
-    Bar.SetPanelText(OperationPanel, NameOf(Link.State.CurrentOp));
+    Bar.SetPanelText(OperationPanel, NameOf(Link.State.ShownOp()));
     const bool withProgress = HasProgress() && !ProgressTitle.isEmpty();
     Bar.window()->setWindowTitle(withProgress ? MsgTitle + (" - " + ProgressTitle) : MsgTitle);
 }

@@ -37,6 +37,7 @@ TForm1::TForm1(TKReg& settings, const TKKeey& scrambler, Language& language, Dia
 
 TForm1::~TForm1()
 {
+    Link.State.OnAllReturned = nullptr;
     Forms.SetMainWindow(nullptr);
 }
 
@@ -82,6 +83,7 @@ void TForm1::FormCreate()
     connect(&LookForFiles, &QTimer::timeout, this, &TForm1::LookForFilesTimer);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1.start(10ms);
+    Link.State.OnAllReturned = [this] { Timer1Timer(); };
 }
 
 void TForm1::FormShow()

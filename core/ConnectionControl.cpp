@@ -105,7 +105,8 @@ void ConnectionControl::Disconnect()
 
 void ConnectionControl::Reconnect()
 {
-    const Operation quitting(State);
+    Operation quitting(State);
+    quitting.ShowAs(Op::Connecting);
     ConnectionTimeOutTimer.stop();
     ReconnectTimer.stop();
     LoadReconnectAttempts();
@@ -117,8 +118,8 @@ void ConnectionControl::Cancel()
 {
     ConnectionTimeOutTimer.stop();
     ReconnectTimer.stop();
-    const Op cancelled = State.CurrentOp;
-    const bool wasTransfer = State.IsTransferring();
+    const Op cancelled = State.CancellableOp();
+    const bool wasTransfer = cancelled == Op::Upload || cancelled == Op::Download;
     State.ResetOperation(AbortCause::Cancelled);
 
     if (cancelled == Op::Count) {
@@ -195,7 +196,8 @@ void ConnectionControl::ApplyIntervals()
 
 bool ConnectionControl::LogIn()
 {
-    const Operation login(State);
+    Operation login(State);
+    login.ShowAs(Op::Connecting);
     if (!Ftp.Connect())
         return false;
     if (!ResumeDir.empty())
@@ -206,7 +208,7 @@ bool ConnectionControl::LogIn()
     if (std::exchange(ListingBrokeLogin, false)) {
         Folder.Locate();
     } else {
-        Folder.RefreshRemoteList();
+        ListFolder(login);
         ListingBrokeLogin = !Ftp.IsOpen() && !login.AbortRequested();
     }
     Usable = Ftp.IsOpen();
@@ -318,6 +320,13 @@ void ConnectionControl::KeepAliveTimerTimer()
         Ftp.Pwd();
         return;
     }
-    const Operation listing(State);
-    Folder.RefreshRemoteList();
+    Operation listing(State);
+    ListFolder(listing);
+}
+
+void ConnectionControl::ListFolder(Operation& listing)
+{
+    listing.ShowAs(Op::Browse);
+    if (!Folder.RefreshRemoteList() && listing.Cause() == AbortCause::Cancelled)
+        Logbook.AddLog("$Process Canceled By User");
 }

@@ -8,6 +8,7 @@
 
 class FtpCommands;
 class Log;
+class Operation;
 class OperationState;
 class Options;
 class RemoteFolder;
@@ -54,6 +55,8 @@ private:
     bool ApplyRoute();
     void ApplyIntervals();
     bool LogIn();
+    /// Lists the folder as a part of `listing`, which is shown as a listing and can be cancelled as one.
+    void ListFolder(Operation& listing);
     void ScheduleCountedReconnect();
 
     void KFTPSessionConnected();

@@ -1,5 +1,7 @@
 #include "core/OperationState.h"
 
+#include <algorithm>
+
 const char* NameOf(Op op)
 {
     switch (op) {
@@ -31,6 +33,38 @@ const char* NameOf(Op op)
     return "";
 }
 
+const char* LogNameOf(Op op)
+{
+    switch (op) {
+    case Op::None:
+        return "Command";
+    case Op::Browse:
+        return "Listing";
+    default:
+        return NameOf(op);
+    }
+}
+
+Op OperationState::ShownOp() const
+{
+    if (CurrentOp != Op::None)
+        return CurrentOp;
+    for (auto operation = Running.rbegin(); operation != Running.rend(); ++operation) {
+        if ((*operation)->ShownName() != Op::None)
+            return (*operation)->ShownName();
+    }
+    return Op::None;
+}
+
+Op OperationState::CancellableOp() const
+{
+    if (CurrentOp != Op::None)
+        return CurrentOp;
+    const auto running = std::find_if(Running.rbegin(), Running.rend(),
+                                      [](const Operation* operation) { return !operation->AbortRequested(); });
+    return running == Running.rend() ? Op::None : (*running)->ShownName();
+}
+
 bool OperationState::AbortRequested() const
 {
     return !Running.empty() && Running.back()->AbortRequested();
@@ -59,6 +93,8 @@ Operation::~Operation()
     State.Running.pop_back();
     if (State.CurrentOp == Name_)
         State.CurrentOp = Op::None;
+    if (State.Running.empty() && State.OnAllReturned)
+        State.OnAllReturned();
 }
 
 void Operation::SetName(Op name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 enum class Op {
@@ -20,6 +21,9 @@ enum class Op {
 /// The name that the status bar shows.
 const char* NameOf(Op op);
 
+/// The name that a log line uses, in the language of the log's own words.
+const char* LogNameOf(Op op);
+
 enum class AbortCause { None, Cancelled, Disconnected };
 
 class Operation;
@@ -32,12 +36,25 @@ public:
     bool Connected = false;
     Op CurrentOp = Op::None;
 
+    /// An operation is named. An interrupted one is taken up again after a reconnect.
     bool Busy() const { return CurrentOp != Op::None; }
     bool IsTransferring() const { return CurrentOp == Op::Upload || CurrentOp == Op::Download; }
 
     /// Some operation is on the call stack, if only a nameless or a cancelled one. Commands run inside the waits
     /// of that operation, so none may start before it has returned.
     bool HasRunningOperation() const { return !Running.empty(); }
+
+    /// Whether anything runs, named or on the call stack. Commands over the connection are refused, and so not
+    /// offered, for as long as this holds.
+    bool OperationRuns() const { return Busy() || HasRunningOperation(); }
+
+    /// What runs, for the window to show: the named operation, or else the innermost one on the call stack that has
+    /// a name, if only one to show or one that is cancelled and still returning.
+    Op ShownOp() const;
+
+    /// What a cancel is for: the named operation, or else the innermost one on the call stack that has not yet been
+    /// told to stop, by the name that it shows.
+    Op CancellableOp() const;
 
     /// Whether the innermost operation is to stop.
     bool AbortRequested() const;
@@ -47,6 +64,10 @@ public:
 
     /// Shows the program as idle, and stops whatever is still running.
     void ResetOperation(AbortCause cause);
+
+    /// Called as the last operation on the call stack returns, so that a window can offer its commands again before
+    /// its next look at the state.
+    std::function<void()> OnAllReturned;
 
 private:
     friend class Operation;
@@ -64,6 +85,11 @@ public:
 
     void SetName(Op name);
     Op Name() const { return Name_; }
+
+    /// Shows a nameless operation under a name and lets a cancel treat it as such, while CurrentOp, which steers the
+    /// reconnects, stays as it is.
+    void ShowAs(Op name) { ShownAs_ = name; }
+    Op ShownName() const { return Name_ != Op::None ? Name_ : ShownAs_; }
     bool AbortRequested() const { return Cause_ != AbortCause::None; }
     AbortCause Cause() const { return Cause_; }
 
@@ -71,5 +97,6 @@ private:
     friend class OperationState;
     OperationState& State;
     Op Name_ = Op::None;
+    Op ShownAs_ = Op::None;
     AbortCause Cause_ = AbortCause::None;
 };

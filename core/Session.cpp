@@ -12,7 +12,7 @@ Session::Session(const Language& language, Options& options, UserQuestions& user
 
 bool Session::MayStart()
 {
-    if (!State.Busy() && !State.HasRunningOperation())
+    if (!State.OperationRuns())
         return true;
     Logbook.AddLog("$Cannot Process Command. Buisy.");
     return false;
@@ -20,6 +20,5 @@ bool Session::MayStart()
 
 void Session::LogConnectionLost(Op operation)
 {
-    const std::string name = operation == Op::None ? "Command" : NameOf(operation);
-    Logbook.AddLog("$" + name + " stopped: the connection was lost");
+    Logbook.AddLog("$" + std::string(LogNameOf(operation)) + " stopped: the connection was lost");
 }

@@ -15,7 +15,7 @@
 struct Session {
     Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses = {});
 
-    /// The guard of every command: false, with a log line, while another one runs.
+    /// The guard of every command: false, with a log line, while anything runs (OperationState::OperationRuns).
     bool MayStart();
 
     /// The same for commands that need the connection.

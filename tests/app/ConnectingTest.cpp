@@ -69,15 +69,14 @@ TEST_F(Connecting, CommandsAreOfferedOnlyWhenTheyCanRun)
 
     Server.Once("LIST", {.Hold = true});
     WhenServerHolds([&] {
-        offered({"Abbrechen1", "Herunterladen1", "Eigenschaften1"});
+        offered({"Abbrechen1"});
+        EXPECT_FALSE(IsEnabled("NeuesVerzeichnis1"));
         Run("Programmeinstellungen1");
-        Run("NeuesVerzeichnis1");
         Server.Release();
     });
     PressKey(Qt::Key_F5);
     EXPECT_FALSE(App->Forms.Form4.isVisible());
-    EXPECT_THAT(LogLinesWith("uisy"),
-                ElementsAre(" Cannot process command, still buisy.", "Cannot Process Command. Buisy."));
+    EXPECT_THAT(LogLinesWith("uisy"), ElementsAre(" Cannot process command, still buisy."));
 
     Run("Verbindungbeenden1");
     offered({"Verbindungaufbauen1"});
