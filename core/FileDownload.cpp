@@ -42,16 +42,28 @@ bool FileDownload::Decide(ExistsJudge& judge)
 
 Attempt FileDownload::DownloadFile()
 {
-    const std::int64_t localSize = GetLocalFileSize(LocalPath);
-    if (HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)
-        return Attempt::Done; // only the server's last word went missing
-    return Receive(Chosen == Plan::Append ||
-                   (HasOwnStump() && ServerRestarts && localSize > 0 && localSize < BytesTotal));
+    // A resume that failed vouches for nothing that it wrote, least of all for a stump that has come to the file's
+    // size.
+    if (LastResumeFailed && GetLocalFileSize(Into) == BytesTotal)
+        FetchWhole = true;
+    // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
+    // completed, once the server's offsets are not to be trusted.
+    try {
+        if (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole))
+            Into = (Replacement ? *Replacement : Replacement.emplace(LocalPath)).Path();
+    } catch (const std::system_error& error) {
+        return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
+    }
+    const std::int64_t localSize = GetLocalFileSize(Into);
+    if (!LastResumeFailed && HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)
+        return Complete(); // only the server's last word went missing
+    const bool ownStumpToComplete = HasOwnStump() && ServerRestarts && localSize > 0 && localSize < BytesTotal;
+    return Receive(!FetchWhole && (Chosen == Plan::Append || ownStumpToComplete));
 }
 
 bool FileDownload::GotFurther()
 {
-    const std::int64_t size = GetLocalFileSize(LocalPath);
+    const std::int64_t size = GetLocalFileSize(Into);
     if (!HasOwnStump() || size <= MostAtTarget || size > BytesTotal)
         return false;
     MostAtTarget = size;
@@ -60,37 +72,64 @@ bool FileDownload::GotFurther()
 
 Attempt FileDownload::Receive(bool resume)
 {
-    if (resume || Chosen == Plan::Overwrite)
+    if (resume || Chosen == Plan::Overwrite || FetchWhole)
         Link.Logbook.AddLog((resume ? "Append " : "Overwrite ") + RemoteName + ' ' + LocalPath);
     if (!Link.Ftp.SendType(true))
         return Attempt::Failed;
 
-    Link.Progress.Start(BytesTotal.value_or(0), resume ? GetLocalFileSize(LocalPath) : 0);
-    const TransferResult result =
-        resume ? Link.Ftp.RestGet(RemoteName, LocalPath) : Link.Ftp.Get(RemoteName, LocalPath);
+    const std::int64_t offset = resume ? GetLocalFileSize(Into) : 0;
+    Link.Progress.Start(BytesTotal.value_or(0), offset);
+    const TransferResult result = resume ? Link.Ftp.RestGet(RemoteName, Into) : Link.Ftp.Get(RemoteName, Into);
     Link.Progress.Stop();
 
     if (result.Started) {
+        LastResumeFailed = resume && !result.Succeeded;
         TotalWhenWritten = BytesTotal;
         ConnectionWasLost = !Link.Ftp.IsOpen();
     } else if (resume && Link.Ftp.IsOpen()) {
         ServerRestarts = false;
     }
+    if (result.Started && resume && !result.Succeeded && StartedOver(offset)) {
+        // What was there before is sound; what came after it is the file's beginning once more, which must not be
+        // taken for its end, nor be left behind should this be the last try.
+        try {
+            TruncateLocalFile(Into, offset);
+        } catch (const std::system_error&) {
+        }
+        TotalWhenWritten.reset();
+        FetchWhole = true;
+    }
     if (!result.Succeeded)
         return Attempt::Failed;
     if (HasExpectedSize(resume))
-        return Attempt::Done;
+        return Complete();
 
     // Whatever the server has sent, it is nothing to build on.
-    Chosen = Plan::Overwrite;
+    FetchWhole = true;
     TotalWhenWritten.reset();
     return Run.Fail("it arrived with the wrong size");
+}
+
+// The bytes of a stump are the file's own, since they came in order from wherever its transfers began. A server that
+// accepts an offset and yet sends from the start shows itself in the bytes that follow the stump. A file whose content
+// repeats just so is fetched once more than needed.
+bool FileDownload::StartedOver(std::int64_t offset) const
+{
+    const std::int64_t added = GetLocalFileSize(Into) - offset;
+    if (offset <= 0 || added <= 0)
+        return false;
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>({added, offset, 64 * 1024}));
+    try {
+        return LocalFileBytes(Into, offset, count) == LocalFileBytes(Into, 0, count);
+    } catch (const std::system_error&) {
+        return true; // nothing that cannot be read is vouched for
+    }
 }
 
 /// A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.
 bool FileDownload::HasExpectedSize(bool resumed)
 {
-    const std::int64_t size = GetLocalFileSize(LocalPath);
+    const std::int64_t size = GetLocalFileSize(Into);
     if (!BytesTotal || size == BytesTotal)
         return true;
     if (!SizeIsFresh && Link.Folder.RefreshRemoteList()) {
@@ -105,4 +144,18 @@ bool FileDownload::HasExpectedSize(bool resumed)
 bool FileDownload::HasOwnStump() const
 {
     return TotalWhenWritten && TotalWhenWritten == BytesTotal;
+}
+
+Attempt FileDownload::Complete()
+{
+    if (!Replacement)
+        return Attempt::Done;
+    try {
+        Replacement->TakePlace();
+    } catch (const std::system_error& error) {
+        return Run.Fail("cannot put it in place of " + LocalPath + ": " + error.code().message());
+    }
+    Replacement.reset();
+    Into = LocalPath;
+    return Attempt::Done;
 }

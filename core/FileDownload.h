@@ -2,6 +2,7 @@
 
 #include "core/Batch.h"
 #include "core/ExistsJudge.h"
+#include "platform/FileStream.h"
 
 /// One file of the current remote folder on its way to the disk, over as many tries as it takes. The exists rule is
 /// applied once: what a later try finds at the target is this download's own work, to be completed.
@@ -27,8 +28,11 @@ private:
     enum class Plan { Undecided, Fetch, Overwrite, Append };
 
     Attempt Receive(bool resume);
+    /// Whether a resume that failed wrote, at its offset, the bytes that the file begins with.
+    bool StartedOver(std::int64_t offset) const;
     bool HasExpectedSize(bool resumed);
     bool HasOwnStump() const;
+    Attempt Complete();
 
     Session& Link;
     Batch& Run;
@@ -36,12 +40,20 @@ private:
     const std::string LocalPath;
 
     Plan Chosen = Plan::Undecided;
+    /// Of a download that replaces a file that was there before, which stays whole until this one is.
+    std::optional<TFileBeside> Replacement;
+    /// Where the bytes go: the target, or the file beside it.
+    std::string Into = LocalPath;
     std::optional<std::int64_t> BytesTotal;
     /// The size comes from SIZE, not from a listing that may be old.
     bool SizeIsFresh = false;
-    /// The remote size when this download last wrote to the target.
+    /// The remote size when this download last wrote to the target, whose bytes are then sound.
     std::optional<std::int64_t> TotalWhenWritten;
     bool ConnectionWasLost = false;
+    /// The last transfer that wrote to the stump resumed it, and failed.
+    bool LastResumeFailed = false;
     bool ServerRestarts = true;
+    /// No offset of this server is to be built on for this file any more.
+    bool FetchWhole = false;
     std::int64_t MostAtTarget = 0;
 };

@@ -4,7 +4,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <random>
 #include <system_error>
+#include <tuple>
 
 namespace {
 
@@ -19,6 +24,27 @@ TDescriptor Open(const std::string& path, int flags)
         Fail(EINVAL);
     // Without O_NONBLOCK, a pipe would hold the program up until somebody opens its other end.
     return TDescriptor(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, DEFFILEMODE));
+}
+
+// A name of at most so many bytes, cut where no UTF-8 character is split.
+std::string Shortened(std::string name, std::size_t size)
+{
+    if (name.size() > size) {
+        while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
+            --size;
+        name.resize(size);
+    }
+    return name;
+}
+
+std::string RandomTag()
+{
+    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random{std::random_device()()};
+    std::string tag(6, ' ');
+    for (char& letter : tag)
+        letter = letters[random() % letters.size()];
+    return tag;
 }
 
 } // namespace
@@ -121,8 +147,84 @@ bool TFileStream::Close()
     return close(File.Release()) == 0 && flushed;
 }
 
+TFileBeside::TFileBeside(const std::string& target) : Target(target)
+{
+    const std::unique_ptr<char, decltype(&free)> resolved(realpath(target.c_str(), nullptr), &free);
+    if (resolved)
+        Target = resolved.get();
+}
+
+TFileBeside::~TFileBeside()
+{
+    if (!Created.empty())
+        unlink(Created.c_str());
+}
+
+const std::string& TFileBeside::Path()
+{
+    if (!Created.empty())
+        return Created;
+    if (TDescriptor target = Open(Target, O_WRONLY); !target && errno != ENOENT)
+        Fail(errno);
+    const std::size_t slash = Target.rfind('/') + 1;
+    const std::string_view suffix = ".part";
+    // A dot in front, a dot and the tag behind.
+    const std::string name = Shortened(Target.substr(slash), NAME_MAX - 8 - suffix.size());
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string path = Target.substr(0, slash) + '.' + name + '.' + RandomTag() + std::string(suffix);
+        if (Open(path, O_WRONLY | O_CREAT | O_EXCL)) {
+            Created = std::move(path);
+            return Created;
+        }
+        if (errno != EEXIST)
+            Fail(errno);
+    }
+    Fail(EEXIST);
+}
+
+void TFileBeside::TakePlace()
+{
+    const TDescriptor file = Created.empty() ? TDescriptor() : Open(Created, O_RDONLY | O_NOFOLLOW);
+    if (!file)
+        Fail(Created.empty() ? ENOENT : errno);
+    if (struct stat older = {}; stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode)) {
+        // The owner only where the system allows it, and before the mode, since a new owner clears some of its bits.
+        std::ignore = fchown(file.Get(), older.st_uid, older.st_gid);
+        fchmod(file.Get(), older.st_mode & ACCESSPERMS);
+    }
+    // Else a crash of the system could leave the target's name on a file whose blocks were never written.
+    if (fsync(file.Get()) != 0 || rename(Created.c_str(), Target.c_str()) != 0)
+        Fail(errno);
+    Created.clear();
+}
+
 std::int64_t LocalFileSize(const std::string& path)
 {
     struct stat status = {};
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count)
+{
+    const TDescriptor file = Open(path, O_RDONLY);
+    if (!file)
+        Fail(errno);
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t piece = TEMP_FAILURE_RETRY(pread(file.Get(), bytes.data() + got, count - got, offset + got));
+        if (piece < 0)
+            Fail(errno);
+        if (piece == 0)
+            break;
+        got += piece;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void TruncateLocalFile(const std::string& path, std::int64_t size)
+{
+    if (truncate(path.c_str(), size) != 0)
+        Fail(errno);
 }

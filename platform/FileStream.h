@@ -48,5 +48,37 @@ private:
     std::size_t Unwritten = 0;
 };
 
+/// A file that grows beside another, the target, and takes its place only once it is whole, so that until then (a
+/// failure, a cancel or a kill of the program included) the target stays as it was. Its name is new and hidden, in the
+/// target's own folder: it takes nothing of the user's, and the final rename is atomic.
+class TFileBeside
+{
+public:
+    /// A target that is a link is replaced where the link leads, as writing to it would have done.
+    explicit TFileBeside(const std::string& target);
+    /// Removes the file unless it has taken the target's place.
+    ~TFileBeside();
+    TFileBeside(const TFileBeside&) = delete;
+    TFileBeside& operator=(const TFileBeside&) = delete;
+
+    /// Creates the file, empty, on the first call. Throws std::system_error, also when the target is there and could
+    /// not be written to, since the user has then kept it from being replaced.
+    const std::string& Path();
+
+    /// Gives the file the target's permissions, has it written to the disk and renames it to the target. Throws
+    /// std::system_error.
+    void TakePlace();
+
+private:
+    std::string Target;
+    std::string Created;
+};
+
 /// -1 when there is no such file.
 std::int64_t LocalFileSize(const std::string& path);
+
+/// Up to `count` bytes from the offset on; fewer at the end of the file. Throws std::system_error.
+std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count);
+
+/// Cuts the file off at the size. Throws std::system_error.
+void TruncateLocalFile(const std::string& path, std::int64_t size);

@@ -1,4 +1,11 @@
+#include "core/Batch.h"
 #include "tests/core/Rig.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
 
 using namespace testing;
 
@@ -161,6 +168,7 @@ TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
         arrange(rig.Server);
         rig.Download({"f"});
         EXPECT_TRUE(rig.Downloaded()["f"] == Big) << name << '\n' << rig.LogText();
+        EXPECT_EQ(rig.Downloaded().size(), 1) << name;
         EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up"))) << name;
         EXPECT_EQ(rig.User.AskedAbout.size(), 1) << name;
     }
@@ -197,4 +205,241 @@ TEST_F(Downloading, ACancelledRunLeavesNothingToTheNext)
     Connect();
     Download({"other"});
     EXPECT_THAT(Server.Commands("RETR"), ElementsAre("RETR other"));
+}
+
+namespace {
+
+/// The lines of the log that tell which file was tried how, and how it ended.
+Strings StepLines(const std::string& log)
+{
+    Strings lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        for (const char* start : {"Download ", "Append ", "Overwrite ", "$Given up: "}) {
+            if (line.starts_with(start) && !line.starts_with("Download c"))
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+const std::string Stalling = RandomBytes(1'000'000, 5);
+const std::string FirstHalf = Stalling.substr(0, 500'000);
+const std::string Large = RandomBytes(3'000'000, 6);
+const std::string Older = RandomBytes(500'000, 7);
+
+/// Every transfer of these files breaks off at their first megabyte, however far in it begins: the server stops
+/// there, and the line goes as soon as the program has all that came before.
+class CutAtOneMegabyte
+{
+public:
+    CutAtOneMegabyte(Rig& rig, const Strings& names)
+    {
+        rig.Server.SetHook([names, expected = Expected, offset = std::int64_t()](const std::string& command,
+                                                                                 int) mutable -> FtpAction {
+            if (command.starts_with("REST "))
+                offset = std::stoll(command.substr(5));
+            if (!command.starts_with("RETR ") || std::ranges::count(names, command.substr(5)) == 0)
+                return {};
+            *expected = std::max<std::int64_t>(1'000'000 - std::exchange(offset, 0), 0);
+            return {.StallAfter = *expected};
+        });
+        QObject::connect(&Line, &QTimer::timeout, [&rig, expected = Expected] {
+            if (rig.Server.IsHolding() && rig.Link.Ftp.KFTP.TransferredBytes() == *expected)
+                rig.Server.DropConnections();
+        });
+        Line.start(1);
+    }
+
+private:
+    const std::shared_ptr<std::atomic<std::int64_t>> Expected = std::make_shared<std::atomic<std::int64_t>>(-1);
+    QTimer Line;
+};
+
+mode_t Permissions(const std::string& path)
+{
+    struct stat status = {};
+    stat(path.c_str(), &status);
+    return status.st_mode & ACCESSPERMS;
+}
+
+} // namespace
+
+// A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
+// a megabyte, until the time-out: whatever was at the target before, the first half twice never counts as the file.
+struct StartOver {
+    const char* Name;
+    std::optional<std::string> Before;
+    FileAction Answer;
+    Strings Transfers;
+    /// A "%" stands for the local path.
+    Strings Steps;
+    /// Where the transfers after the first stall.
+    std::int64_t LaterStall = 500'000;
+};
+
+void PrintTo(const StartOver& run, std::ostream* out)
+{
+    *out << run.Name;
+}
+
+struct StartingOver : TestWithParam<StartOver> {
+};
+
+TEST_P(StartingOver, AResumeThatSendsTheFileFromItsStartIsNeverTakenForItsEnd)
+{
+    const StartOver& run = GetParam();
+    Rig rig;
+    rig.PutRemote({{"stall.bin", Stalling}, {"next", "n"}});
+    if (run.Before)
+        PutFile(rig.Target / "stall.bin", *run.Before);
+    rig.Opts.Timeout = 1;
+    rig.Connect();
+    rig.User.FileAnswer = run.Answer;
+    rig.Server.On("REST", {.Reply = "350 Restarting."});
+    rig.Server.On("RETR stall.bin", {.StallAfter = run.LaterStall});
+    rig.Server.Once("RETR stall.bin", {.StallAfter = 500'000});
+    rig.Download({"stall.bin", "next"});
+
+    // Only the first half ever came. It is kept where it can be built on; an older file is replaced by nothing less
+    // than the whole one.
+    const std::string kept = run.Answer == FileAction::Overwrite ? *run.Before : FirstHalf;
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"stall.bin", kept}, {"next", "n"}}))
+        << rig.Downloaded().size() << " files, stall.bin of " << rig.Downloaded()["stall.bin"].size() << " bytes";
+    EXPECT_THAT(rig.Server.Commands("RE"), ElementsAreArray(run.Transfers));
+    Strings steps = run.Steps;
+    for (std::string& step : steps) {
+        if (const auto mark = step.find('%'); mark != step.npos)
+            step.replace(mark, 1, rig.Target / "stall.bin");
+    }
+    EXPECT_EQ(StepLines(rig.LogText()), steps) << rig.LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, StartingOver,
+    Values(
+        StartOver{"TheUsersFirstHalfByTheAppendRule",
+                  FirstHalf,
+                  FileAction::Append,
+                  {"REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
+                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                   "Download next."}},
+        StartOver{"TheUsersFirstHalfStaysWhileTheWholeFileComesBesideIt",
+                  FirstHalf,
+                  FileAction::Append,
+                  {"REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
+                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                   "Download next."},
+                  200'000},
+        StartOver{"ItsOwnStumpOfANameThatDidNotExist",
+                  std::nullopt,
+                  FileAction::Skip,
+                  {"RETR stall.bin", "REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"Download stall.bin.", "Download stall.bin.", "Append stall.bin %.", "Download stall.bin.",
+                   "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
+                   "$Given up: /stall.bin (426 Timeout).", "Download next."}},
+        StartOver{"ItsOwnStumpBesideAnOlderFileByTheOverwriteRule",
+                  "older",
+                  FileAction::Overwrite,
+                  {"RETR stall.bin", "REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                   "Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
+                   "$Given up: /stall.bin (426 Timeout).", "Download next."}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST_F(Downloading, AReplacingDownloadThatBreaksLeavesTheOlderFileAsItWas)
+{
+    PutRemote({{"big", Large}, {"new", Large}, {"next", "n"}});
+    PutFile(Target / "big", Older);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    const CutAtOneMegabyte cut(*this, {"big", "new"});
+    Download({"big", "new", "next"});
+
+    // Nothing of the new file is left beside the older one, while a name that did not exist keeps its stump.
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Older}, {"new", Large.substr(0, 1'000'000)}, {"next", "n"}}))
+        << Downloaded().size() << " files";
+    // The walk takes the files last to first.
+    Strings transfers = {"RETR next"};
+    for (const std::string name : {"new", "big"}) {
+        transfers.push_back("RETR " + name);
+        for (int failures = 0; failures < Batch::MostTries; ++failures)
+            transfers.insert(transfers.end(), {"REST 1000000", "RETR " + name});
+    }
+    EXPECT_THAT(Server.Commands("RE"), ElementsAreArray(transfers));
+
+    Strings steps = {"Download next."};
+    for (const std::string name : {"new", "big"}) {
+        const std::string path = Target / name;
+        steps.push_back("Download " + name + '.');
+        if (name == "big")
+            steps.push_back("Overwrite big " + path + '.');
+        for (int failures = 0; failures < Batch::MostTries; ++failures)
+            steps.insert(steps.end(), {"Download " + name + '.', "Append " + name + ' ' + path + '.'});
+        steps.push_back("$Given up: /" + name + " (426 Connection closed.).");
+    }
+    EXPECT_EQ(StepLines(LogText()), steps);
+}
+
+TEST_F(Downloading, AReplacingDownloadGrowsBesideTheOlderFileAndTakesItsPlaceOnceWhole)
+{
+    PutRemote({{"big", Large}});
+    PutFile(Target / "big", Older);
+    chmod((Target / "big").c_str(), 0640);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    Server.Once("RETR big", {.StallAfter = 1'000'000});
+    FileTree meanwhile;
+    When([this] { return Server.IsHolding() && Link.Ftp.KFTP.TransferredBytes() == 1'000'000; },
+         [this, &meanwhile] {
+             meanwhile = Downloaded();
+             Server.DropConnections();
+         });
+    Download({"big"});
+
+    // What a kill of the program at that moment leaves: the older file as it was, and beside it a hidden start of the
+    // new one, under a name of its own.
+    ASSERT_EQ(meanwhile.size(), 2);
+    EXPECT_TRUE(meanwhile["big"] == Older);
+    const auto& [part, content] = *meanwhile.begin();
+    EXPECT_THAT(part, MatchesRegex("\\.big\\.[A-Za-z0-9]{6}\\.part"));
+    EXPECT_TRUE(Large.starts_with(content));
+
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
+    EXPECT_EQ(Permissions(Target / "big"), 0640);
+    EXPECT_THAT(Server.Commands("RE"), ElementsAre("RETR big", "REST 1000000", "RETR big"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
+}
+
+TEST_F(Downloading, ACancelledReplacementLeavesTheOlderFileAndNothingBesideIt)
+{
+    PutRemote({{"big", Large}});
+    PutFile(Target / "big", Older);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    Server.Once("RETR big", {.StallAfter = 300'000});
+    WhenHeld([this] { Link.Connection.Cancel(); });
+    Download({"big"});
+
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Older}})) << Downloaded().size() << " files";
+    EXPECT_THAT(LogText(), HasSubstr("Download canceled by user."));
+}
+
+// The server honours REST at the wrong place, and the line goes when the stump has reached the file's size: bytes that
+// do not repeat the file's start, and a size that looks right, still do not make a failed resume the file's end.
+TEST_F(Downloading, AFailedResumeNeverVouchesForAStumpOfTheRightSize)
+{
+    PutRemote({{"stall.bin", Stalling}});
+    PutFile(Target / "stall.bin", FirstHalf);
+    Opts.Timeout = 1;
+    Connect();
+    User.FileAnswer = FileAction::Append;
+    Server.Once("RETR stall.bin", {.Listing = Stalling.substr(400'000), .StallAfter = 500'000});
+    Download({"stall.bin"});
+
+    EXPECT_TRUE(Downloaded()["stall.bin"] == Stalling) << Downloaded()["stall.bin"].size() << " bytes";
+    EXPECT_THAT(Server.Commands("RE"), ElementsAre("REST 500000", "RETR stall.bin", "RETR stall.bin"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
 }
