@@ -25,6 +25,7 @@ void TForm1::Timer1Timer()
 
     EnableIf(ClipboardHoldsFiles, ui.AusZwischenablage1, ui.AusZwischenablage2);
     EnableIf(runs, ui.ToolButton8, ui.Abbrechen1);
+    EnableIf(!runs, ui.Programmeinstellungen1, ui.ToolButton11);
     if (!state.Connected && state.IsTransferring())
         return; // the transfer waits for its reconnect, and the window stays as it is meanwhile
 

@@ -18,7 +18,7 @@ constexpr int RichTextFilter = 1;
 
 void TForm1::Programmoptionen1Click()
 {
-    if (Link.State.Busy())
+    if (Link.State.OperationRuns())
         Link.Logbook.AddLog("$ Cannot process command, still buisy");
     else
         Forms.Form4.open();

@@ -71,12 +71,12 @@ TEST_F(Connecting, CommandsAreOfferedOnlyWhenTheyCanRun)
     WhenServerHolds([&] {
         offered({"Abbrechen1"});
         EXPECT_FALSE(IsEnabled("NeuesVerzeichnis1"));
-        Run("Programmeinstellungen1");
+        EXPECT_FALSE(IsEnabled("Programmeinstellungen1"));
         Server.Release();
     });
     PressKey(Qt::Key_F5);
-    EXPECT_FALSE(App->Forms.Form4.isVisible());
-    EXPECT_THAT(LogLinesWith("uisy"), ElementsAre(" Cannot process command, still buisy."));
+    EXPECT_TRUE(WaitUntil([this] { return IsEnabled("Programmeinstellungen1"); }));
+    EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
 
     Run("Verbindungbeenden1");
     offered({"Verbindungaufbauen1"});

@@ -9,8 +9,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// Every command over the connection that a menu, the pop-up menu or the tool bar offers.
+/// Every command that a menu, the pop-up menu or the tool bar offers and that is refused while something runs.
 const char* const ConnectionCommands[] = {
+    "Programmeinstellungen1",
+    "ToolButton11",
     "Reconnect1",
     "ToolButton3",
     "Aktualisieren1",
@@ -85,7 +87,7 @@ protected:
             }
         }
         QCoreApplication::processEvents();
-        EXPECT_THAT(LogLinesWith("Cannot Process Command. Buisy."), IsEmpty()) << "offered: " << PrintToString(offered);
+        EXPECT_THAT(LogLinesWith("uisy"), IsEmpty()) << "offered: " << PrintToString(offered);
     }
 
     /// And then the window works as before.
