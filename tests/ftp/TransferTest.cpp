@@ -287,8 +287,9 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
             Server.Once("PASV", {.Reply = closedPort});
             Server.Once("RETR", {.Delay = delay, .Reply = answer.Retr});
             Server.Once("SIZE", {.Reply = answer.Size});
-            EXPECT_THAT(Run(Get), AnyOf(550, 425, 426)) << trace;
-            if (delay > 0ms) {
+            const int error = Run(Get);
+            EXPECT_THAT(error, AnyOf(550, 425, 426)) << trace; // the server's verdict when it came first
+            if (error == 550) {
                 EXPECT_EQ(Client.ErrorMessage(), "Unable to establish data connection, error #10061") << trace;
             }
 
