@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 /// Keeps the window alive during a long scan, by elapsed time rather than for every character.
@@ -109,14 +111,16 @@ bool TKHTML::GetAllVar(StringList& list, std::string_view startMarker, std::stri
         yielder.Pass();
         // Both markers are looked for where the pass begins, so a value marker may begin with the start marker.
         if (html.size() > i + 1 + startMarker.size() + valueMarker.size()) {
-            const bool isValue = MarkerAt(html, i, valueMarker);
-            if (MarkerAt(html, i, startMarker)) {
-                i += startMarker.size() - 1;
+            const std::size_t pass = i;
+            const bool isStart = MarkerAt(html, pass, startMarker);
+            if (isStart) {
+                i = pass + startMarker.size() - 1;
                 started = true;
                 inValue = false;
             }
-            if (started && isValue) {
-                i += valueMarker.size();
+            if (started && MarkerAt(html, pass, valueMarker)) {
+                // The value begins after both markers that stand here, whichever is the longer.
+                i = pass + std::max(valueMarker.size(), isStart ? startMarker.size() : 0);
                 inValue = true;
                 value.clear();
             }

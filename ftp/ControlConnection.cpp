@@ -8,6 +8,14 @@ namespace {
 constexpr int FirstCompletionCode = 200; // a lower code promises another reply
 constexpr int ServiceReady = 220;
 
+/// What a transfer that has been announced with a preliminary reply can end with: done, the service going away, the
+/// data connection failing or broken, or the file system failing on the way.
+bool EndsTransfer(int code)
+{
+    constexpr std::array codes = {226, 250, 421, 425, 426, 450, 451, 452, 551, 552};
+    return std::ranges::find(codes, code) != codes.end();
+}
+
 std::string DescribeSocketError(int error)
 {
     return SocketErrorText(error) + " (Winsock error #" + std::to_string(error) + ")";
@@ -123,7 +131,7 @@ void TCustomFtpCli::JudgeReplyLine()
         return;
     ReplyCode_ = *code;
     if (CommandAwaits != Awaited::Nothing)
-        CommandAwaits = *code >= FirstCompletionCode ? Awaited::Nothing : Awaited::FinalReply;
+        CommandAwaits = *code >= FirstCompletionCode ? Awaited::Nothing : AwaitedAfter(*code);
     if (State_ == ftpStateAwaitGreeting)
         HandleGreeting();
     else if (FNext)
@@ -134,15 +142,17 @@ void TCustomFtpCli::JudgeReplyLine()
 
 // Replies come in the order of the commands, and each command gets a final reply, after preliminary ones or without.
 // Only, a server may give up on a transfer that it has announced and go on to the next command without a word: so once
-// all that earlier commands could still get is their final replies, a reply with which the waiting command succeeds
-// is its own.
+// all that earlier commands could still get is their final replies, a reply with which the waiting command succeeds,
+// or one that cannot end a transfer at all, is its own.
 bool TCustomFtpCli::TakeLateReply(int code)
 {
     if (LateReplies.empty())
         return false;
     const bool completes = code >= FirstCompletionCode;
     const auto unanswered = std::ranges::find(LateReplies, Awaited::AnyReply);
-    const bool ownReply = completes ? AcceptsReply(code) : CommandAwaits == Awaited::AnyReply;
+    const bool ownReply =
+        completes ? AcceptsReply(code) || (LateReplies.front() == Awaited::TransferEnd && !EndsTransfer(code))
+                  : CommandAwaits == Awaited::AnyReply;
     if (unanswered == LateReplies.end() && CommandAwaits != Awaited::Nothing && ownReply) {
         LateReplies.clear();
         return false;
@@ -150,7 +160,7 @@ bool TCustomFtpCli::TakeLateReply(int code)
     if (completes) {
         LateReplies.pop_front();
     } else if (unanswered != LateReplies.end()) {
-        *unanswered = Awaited::FinalReply;
+        *unanswered = AwaitedAfter(code);
         LateReplies.erase(LateReplies.begin(), unanswered);
     }
     return true;

@@ -104,6 +104,8 @@ TEST_F(KHTML, MarkersAreTakenWhereThePassBeginsAndNotAtTheVeryEnd)
     for (const Case& c : {Case{"[=one;", "[", "[=", {"one"}, true},
                           {"[=one;", "[", "=", {"one"}, true},
                           {"[=one;", "[=", "[", {"one"}, true},
+                          {"[[=one;", "[[", "[[=", {"one"}, true},
+                          {"[[x[[=two;", "[[", "[[=", {"two"}, true},
                           {"[=a1;[=b2;", "[", "=", {"a1", "b2"}, true},
                           {"[=x[=yz;", "[", "=", {"yz"}, true},
                           {"[=ab;", "[", "=", {"ab"}, true},

@@ -277,6 +277,8 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
         {"150 Waiting", "426 Given up at the next command\r\n213 4711"},
         {"425 Nobody came"},
         {"150 Waiting"},
+        {"150 Waiting", "550 No such file"},
+        {"150 Waiting\r\n426 Given up", "550 No such file"},
     };
     PutFile(Server.Root() / "file", Content);
     for (const Case& answer : cases) {
@@ -294,8 +296,10 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
             }
 
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(Run(&TFtpClient::BeginSize), 0) << trace;
-            EXPECT_EQ(Client.LastReply(), "213 4711") << trace;
+            // The SIZE's own reply is its last line, and a refusal is as much its own as a success.
+            const std::string sizeReply = answer.Size.substr(answer.Size.find_last_of('\n') + 1);
+            EXPECT_EQ(Run(&TFtpClient::BeginSize), sizeReply.starts_with("213") ? 0 : 550) << trace;
+            EXPECT_EQ(Client.LastReply(), sizeReply) << trace;
             EXPECT_EQ(Run(&TFtpClient::BeginPwd), 0) << trace;
             EXPECT_EQ(Client.ReplyDirName(), "/") << trace;
             ExpectWhole(Get);
