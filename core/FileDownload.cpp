@@ -45,7 +45,7 @@ Attempt FileDownload::DownloadFile()
     // A resume that failed vouches for nothing that it wrote, least of all for a stump that has come to the file's
     // size.
     if (LastResumeFailed && GetLocalFileSize(Into) == BytesTotal)
-        FetchWhole = true;
+        TakeBackResume();
     // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
     // completed, once the server's offsets are not to be trusted.
     try {
@@ -84,30 +84,39 @@ Attempt FileDownload::Receive(bool resume)
 
     if (result.Started) {
         LastResumeFailed = resume && !result.Succeeded;
+        LastResumeOffset = offset;
         TotalWhenWritten = BytesTotal;
         ConnectionWasLost = !Link.Ftp.IsOpen();
     } else if (resume && Link.Ftp.IsOpen()) {
         ServerRestarts = false;
     }
-    if (result.Started && resume && !result.Succeeded && StartedOver(offset)) {
-        // What was there before is sound; what came after it is the file's beginning once more, which must not be
-        // taken for its end, nor be left behind should this be the last try.
-        try {
-            TruncateLocalFile(Into, offset);
-        } catch (const std::system_error&) {
-        }
-        TotalWhenWritten.reset();
-        FetchWhole = true;
-    }
+    // What came after the stump is the file's beginning once more, which must not be taken for its end.
+    if (result.Started && resume && !result.Succeeded && StartedOver(offset))
+        TakeBackResume();
     if (!result.Succeeded)
         return Attempt::Failed;
     if (HasExpectedSize(resume))
         return Complete();
 
     // Whatever the server has sent, it is nothing to build on.
+    if (resume)
+        TakeBackResume();
     FetchWhole = true;
     TotalWhenWritten.reset();
     return Run.Fail("it arrived with the wrong size");
+}
+
+// The stump as it was before the resume is sound, and stays, should this file be given up: a user's first half under
+// the append rule is left as the user had it.
+void FileDownload::TakeBackResume()
+{
+    try {
+        TruncateLocalFile(Into, LastResumeOffset);
+    } catch (const std::system_error&) {
+    }
+    LastResumeFailed = false;
+    TotalWhenWritten.reset();
+    FetchWhole = true;
 }
 
 // The bytes of a stump are the file's own, since they came in order from wherever its transfers began. A server that

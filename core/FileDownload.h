@@ -30,6 +30,8 @@ private:
     Attempt Receive(bool resume);
     /// Whether a resume that failed wrote, at its offset, the bytes that the file begins with.
     bool StartedOver(std::int64_t offset) const;
+    /// Cuts the stump back to where the last resume began, and fetches the file whole from now on.
+    void TakeBackResume();
     bool HasExpectedSize(bool resumed);
     bool HasOwnStump() const;
     Attempt Complete();
@@ -52,6 +54,7 @@ private:
     bool ConnectionWasLost = false;
     /// The last transfer that wrote to the stump resumed it, and failed.
     bool LastResumeFailed = false;
+    std::int64_t LastResumeOffset = 0;
     bool ServerRestarts = true;
     /// No offset of this server is to be built on for this file any more.
     bool FetchWhole = false;

@@ -427,19 +427,29 @@ TEST_F(Downloading, ACancelledReplacementLeavesTheOlderFileAndNothingBesideIt)
     EXPECT_THAT(LogText(), HasSubstr("Download canceled by user."));
 }
 
-// The server honours REST at the wrong place, and the line goes when the stump has reached the file's size: bytes that
-// do not repeat the file's start, and a size that looks right, still do not make a failed resume the file's end.
-TEST_F(Downloading, AFailedResumeNeverVouchesForAStumpOfTheRightSize)
+// A resume goes wrong in a way that its bytes do not give away: the server honours REST at the wrong place until the
+// stump has the file's size, or sends the whole file after it and calls that a success. Every whole fetch after it
+// stalls: the user's first half is all that may stay.
+TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightSize)
 {
-    PutRemote({{"stall.bin", Stalling}});
-    PutFile(Target / "stall.bin", FirstHalf);
-    Opts.Timeout = 1;
-    Connect();
-    User.FileAnswer = FileAction::Append;
-    Server.Once("RETR stall.bin", {.Listing = Stalling.substr(400'000), .StallAfter = 500'000});
-    Download({"stall.bin"});
+    for (const FtpAction& first :
+         {FtpAction{.Listing = Stalling.substr(400'000), .StallAfter = 500'000}, FtpAction{.Listing = Stalling}}) {
+        Rig rig;
+        rig.PutRemote({{"stall.bin", Stalling}});
+        PutFile(rig.Target / "stall.bin", FirstHalf);
+        rig.Opts.Timeout = 1;
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Server.On("RETR stall.bin", {.StallAfter = 200'000});
+        rig.Server.Once("RETR stall.bin", first);
+        rig.Download({"stall.bin"});
 
-    EXPECT_TRUE(Downloaded()["stall.bin"] == Stalling) << Downloaded()["stall.bin"].size() << " bytes";
-    EXPECT_THAT(Server.Commands("RE"), ElementsAre("REST 500000", "RETR stall.bin", "RETR stall.bin"));
-    EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
+        const std::string trace = first.StallAfter ? "at the wrong place" : "all of it after the stump";
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"stall.bin", FirstHalf}}))
+            << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["stall.bin"].size();
+        // One resume, and whole fetches after it.
+        EXPECT_THAT(rig.Server.Commands("REST"), ElementsAre("REST 500000")) << trace;
+        EXPECT_THAT(rig.Server.Commands("RETR"), SizeIs(Ge(3))) << trace;
+        EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /stall.bin")) << trace;
+    }
 }
