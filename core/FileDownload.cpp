@@ -49,10 +49,15 @@ Attempt FileDownload::DownloadFile()
     // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
     // completed, once the server's offsets are not to be trusted.
     try {
-        if (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole))
+        if (!InPlace && (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole)))
             Into = (Replacement ? *Replacement : Replacement.emplace(LocalPath)).Path();
     } catch (const std::system_error& error) {
-        return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
+        Replacement.reset();
+        if (error.code() != std::errc::permission_denied && error.code() != std::errc::operation_not_permitted)
+            return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
+        // A folder that takes no new file: the older file is written over where it is, as the only way left.
+        InPlace = true;
+        Into = LocalPath;
     }
     const std::int64_t localSize = GetLocalFileSize(Into);
     if (!LastResumeFailed && HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)

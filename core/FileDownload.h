@@ -58,5 +58,7 @@ private:
     bool ServerRestarts = true;
     /// No offset of this server is to be built on for this file any more.
     bool FetchWhole = false;
+    /// The target's folder takes no file beside it.
+    bool InPlace = false;
     std::int64_t MostAtTarget = 0;
 };

@@ -18,12 +18,37 @@ namespace {
     throw std::system_error(error, std::generic_category());
 }
 
-TDescriptor Open(const std::string& path, int flags)
+TDescriptor Open(const std::string& path, int flags, mode_t mode = DEFFILEMODE)
 {
     if (path.find('\0') != std::string::npos)
         Fail(EINVAL);
     // Without O_NONBLOCK, a pipe would hold the program up until somebody opens its other end.
-    return TDescriptor(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, DEFFILEMODE));
+    return TDescriptor(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
+}
+
+/// Writes the whole of one file over another's content, which keeps the other's owner, links and access rights.
+void CopyOver(const TDescriptor& from, const std::string& to)
+{
+    const TDescriptor target = Open(to, O_WRONLY | O_TRUNC);
+    if (!target)
+        Fail(errno);
+    std::string buffer(256 * 1024, '\0');
+    for (off_t offset = 0;;) {
+        const ssize_t got = TEMP_FAILURE_RETRY(pread(from.Get(), buffer.data(), buffer.size(), offset));
+        if (got < 0)
+            Fail(errno);
+        if (got == 0)
+            break;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t piece = TEMP_FAILURE_RETRY(write(target.Get(), buffer.data() + written, got - written));
+            if (piece < 0)
+                Fail(errno);
+            written += piece;
+        }
+        offset += got;
+    }
+    if (fsync(target.Get()) != 0)
+        Fail(errno);
 }
 
 // A name of at most so many bytes, cut where no UTF-8 character is split.
@@ -166,13 +191,16 @@ const std::string& TFileBeside::Path()
         return Created;
     if (TDescriptor target = Open(Target, O_WRONLY); !target && errno != ENOENT)
         Fail(errno);
+    // What will replace a private file is as private while it arrives.
+    struct stat older = {};
+    const mode_t mode = stat(Target.c_str(), &older) == 0 ? older.st_mode & ACCESSPERMS : DEFFILEMODE;
     const std::size_t slash = Target.rfind('/') + 1;
     const std::string_view suffix = ".part";
     // A dot in front, a dot and the tag behind.
     const std::string name = Shortened(Target.substr(slash), NAME_MAX - 8 - suffix.size());
     for (int tries = 0; tries < 100; ++tries) {
         std::string path = Target.substr(0, slash) + '.' + name + '.' + RandomTag() + std::string(suffix);
-        if (Open(path, O_WRONLY | O_CREAT | O_EXCL)) {
+        if (Open(path, O_WRONLY | O_CREAT | O_EXCL, mode)) {
             Created = std::move(path);
             return Created;
         }
@@ -187,14 +215,25 @@ void TFileBeside::TakePlace()
     const TDescriptor file = Created.empty() ? TDescriptor() : Open(Created, O_RDONLY | O_NOFOLLOW);
     if (!file)
         Fail(Created.empty() ? ENOENT : errno);
-    if (struct stat older = {}; stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode)) {
-        // The owner only where the system allows it, and before the mode, since a new owner clears some of its bits.
-        std::ignore = fchown(file.Get(), older.st_uid, older.st_gid);
+    struct stat older = {};
+    const bool hasOlder = stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode);
+    // A file that the rename would give another owner, or take from its other names, has its content replaced instead.
+    bool inPlace = false;
+    if (hasOlder) {
+        // The owner before the mode, since a new owner clears some of its bits.
+        inPlace = fchown(file.Get(), older.st_uid, older.st_gid) != 0 || older.st_nlink > 1;
         fchmod(file.Get(), older.st_mode & ACCESSPERMS);
     }
     // Else a crash of the system could leave the target's name on a file whose blocks were never written.
-    if (fsync(file.Get()) != 0 || rename(Created.c_str(), Target.c_str()) != 0)
+    if (fsync(file.Get()) != 0)
         Fail(errno);
+    if (inPlace || rename(Created.c_str(), Target.c_str()) != 0) {
+        // Also where the folder lets nobody but a file's owner replace it.
+        if (!hasOlder)
+            Fail(errno);
+        CopyOver(file, Target);
+        unlink(Created.c_str());
+    }
     Created.clear();
 }
 

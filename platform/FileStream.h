@@ -61,12 +61,13 @@ public:
     TFileBeside(const TFileBeside&) = delete;
     TFileBeside& operator=(const TFileBeside&) = delete;
 
-    /// Creates the file, empty, on the first call. Throws std::system_error, also when the target is there and could
-    /// not be written to, since the user has then kept it from being replaced.
+    /// Creates the file, empty and with the target's permissions, on the first call. Throws std::system_error, also
+    /// when the target is there and could not be written to, since the user has then kept it from being replaced.
     const std::string& Path();
 
-    /// Gives the file the target's permissions, has it written to the disk and renames it to the target. Throws
-    /// std::system_error.
+    /// Gives the file the target's permissions, has it written to the disk and renames it to the target. A target
+    /// that the rename would give another owner or take from its other names, or that its folder lets nobody else
+    /// replace, has its content written over instead. Throws std::system_error.
     void TakePlace();
 
 private:

@@ -1,6 +1,9 @@
 #include "core/Batch.h"
 #include "tests/core/Rig.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -410,6 +413,64 @@ TEST_F(Downloading, AReplacingDownloadGrowsBesideTheOlderFileAndTakesItsPlaceOnc
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
     EXPECT_EQ(Permissions(Target / "big"), 0640);
     EXPECT_THAT(Server.Commands("RE"), ElementsAre("RETR big", "REST 1000000", "RETR big"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
+}
+
+namespace {
+
+/// Keeps a folder from taking new files while it lives, while its files stay writable: by its mode, and for root by
+/// the immutable flag.
+class ClosedFolder
+{
+public:
+    explicit ClosedFolder(const std::string& path) : Path(path), Folder(open(path.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        chmod(Path.c_str(), 0555);
+        Immutable = SetImmutable(true);
+    }
+    ~ClosedFolder()
+    {
+        if (Immutable)
+            SetImmutable(false);
+        close(Folder);
+        chmod(Path.c_str(), 0700);
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+
+    bool Holds() const { return Immutable || geteuid() != 0; }
+
+private:
+    bool SetImmutable(bool on) const
+    {
+        int flags = 0;
+        if (ioctl(Folder, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ioctl(Folder, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    std::string Path;
+    int Folder;
+    bool Immutable = false;
+};
+
+} // namespace
+
+// Where nothing can be put beside it, the older file is written over where it is, as it always could be.
+TEST_F(Downloading, AFolderThatTakesNoNewFileHasTheOlderFileWrittenOverInPlace)
+{
+    PutRemote({{"big", Large}});
+    PutFile(Target / "big", Older);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    {
+        const ClosedFolder closed(Target.Path());
+        if (!closed.Holds())
+            GTEST_SKIP() << "this file system cannot close a folder to root";
+        Download({"big"});
+    }
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
     EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
 }
 

@@ -99,6 +99,22 @@ TEST(FileBeside, ReplacesWhereALinkLeadsAndFitsALongName)
     EXPECT_EQ(part.size(), 1 + 240 + 1 + 6 + 5);
 }
 
+TEST(FileBeside, KeepsAPrivateFileAndItsOtherNamesAsTheyWere)
+{
+    const TempFolder folder;
+    PutFile(folder / "file", "older");
+    chmod((folder / "file").c_str(), 0600);
+    ASSERT_EQ(link((folder / "file").c_str(), (folder / "other name").c_str()), 0);
+    TFileBeside beside(folder / "file");
+    // Not readable by others while it arrives, nor after a kill.
+    EXPECT_EQ(Permissions(beside.Path()), 0600);
+    PutFile(beside.Path(), "new");
+    beside.TakePlace();
+    // A rename would have left the other name on the older content.
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}, {"other name", "new"}}));
+    EXPECT_EQ(Permissions(folder / "file"), 0600);
+}
+
 TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)
 {
     const TempFolder folder;
