@@ -1,10 +1,9 @@
 #include "core/Batch.h"
 #include "tests/core/Rig.h"
+#include "tests/support/Files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -423,16 +422,15 @@ namespace {
 class ClosedFolder
 {
 public:
-    explicit ClosedFolder(const std::string& path) : Path(path), Folder(open(path.c_str(), O_RDONLY | O_DIRECTORY))
+    explicit ClosedFolder(std::string path) : Path(std::move(path))
     {
         chmod(Path.c_str(), 0555);
-        Immutable = SetImmutable(true);
+        Immutable = SetImmutable(Path, true);
     }
     ~ClosedFolder()
     {
         if (Immutable)
-            SetImmutable(false);
-        close(Folder);
+            SetImmutable(Path, false);
         chmod(Path.c_str(), 0700);
     }
     ClosedFolder(const ClosedFolder&) = delete;
@@ -441,17 +439,7 @@ public:
     bool Holds() const { return Immutable || geteuid() != 0; }
 
 private:
-    bool SetImmutable(bool on) const
-    {
-        int flags = 0;
-        if (ioctl(Folder, FS_IOC_GETFLAGS, &flags) != 0)
-            return false;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        return ioctl(Folder, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-
     std::string Path;
-    int Folder;
     bool Immutable = false;
 };
 

@@ -3,9 +3,6 @@
 
 #include <filesystem>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using testing::ElementsAre;
@@ -59,18 +56,16 @@ protected:
 class Undeletable
 {
 public:
-    explicit Undeletable(const std::string& path)
-        : Folder(std::filesystem::path(path).parent_path()), File(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit Undeletable(const std::string& path) : Folder(std::filesystem::path(path).parent_path()), File(path)
     {
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        Immutable = SetImmutable(true);
+        Immutable = SetImmutable(File, true);
     }
 
     ~Undeletable()
     {
         if (Immutable)
-            SetImmutable(false);
-        close(File);
+            SetImmutable(File, false);
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
     }
 
@@ -80,17 +75,8 @@ public:
     bool Holds() const { return Immutable || geteuid() != 0; }
 
 private:
-    bool SetImmutable(bool on) const
-    {
-        int flags = 0;
-        if (ioctl(File, FS_IOC_GETFLAGS, &flags) != 0)
-            return false;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        return ioctl(File, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-
     std::string Folder;
-    int File;
+    std::string File;
     bool Immutable = false;
 };
 

@@ -5,6 +5,11 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() : Root(fs::temp_directory_path() / "tessaro-test-XXXXXX")
@@ -60,4 +65,19 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     for (char& byte : bytes)
         byte = static_cast<char>(random());
     return bytes;
+}
+
+bool SetImmutable(const std::string& path, bool on)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    int flags = 0;
+    bool set = ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(file);
+    return set;
 }

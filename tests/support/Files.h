@@ -23,6 +23,10 @@ private:
 /// Relative path to content, for every file below a folder.
 using FileTree = std::map<std::string, std::string>;
 
+/// Sets or clears the file system's immutable flag of a file or folder, which stops root too. False where the file
+/// system cannot.
+bool SetImmutable(const std::string& path, bool on);
+
 /// Creates the missing folders of the path too.
 void PutFile(const std::string& path, const std::string& content);
 void PutTree(const std::string& folder, const FileTree& tree);
