@@ -119,7 +119,7 @@ void ConnectionControl::Cancel()
     ConnectionTimeOutTimer.stop();
     ReconnectTimer.stop();
     const Op cancelled = State.CancellableOp();
-    const bool wasTransfer = cancelled == Op::Upload || cancelled == Op::Download;
+    const bool wasTransfer = IsTransfer(cancelled);
     State.ResetOperation(AbortCause::Cancelled);
 
     if (cancelled == Op::Count) {

@@ -21,6 +21,12 @@ enum class Op {
 /// The name that the status bar shows.
 const char* NameOf(Op op);
 
+/// An upload or a download, which a cancel ends by reconnecting.
+inline bool IsTransfer(Op op)
+{
+    return op == Op::Upload || op == Op::Download;
+}
+
 /// The name that a log line uses, in the language of the log's own words.
 const char* LogNameOf(Op op);
 
@@ -38,7 +44,7 @@ public:
 
     /// An operation is named. An interrupted one is taken up again after a reconnect.
     bool Busy() const { return CurrentOp != Op::None; }
-    bool IsTransferring() const { return CurrentOp == Op::Upload || CurrentOp == Op::Download; }
+    bool IsTransferring() const { return IsTransfer(CurrentOp); }
 
     /// Some operation is on the call stack, if only a nameless or a cancelled one. Commands run inside the waits
     /// of that operation, so none may start before it has returned.

@@ -180,10 +180,7 @@ private:
     /// What a command that was sent has still to get.
     enum class Awaited { Nothing, AnyReply, FinalReply, TransferEnd };
     /// After a preliminary reply: the end of a transfer that it announced, or another command's final reply.
-    static Awaited AwaitedAfter(int preliminary)
-    {
-        return preliminary == 125 || preliminary == 150 ? Awaited::TransferEnd : Awaited::FinalReply;
-    }
+    static Awaited AwaitedAfter(int preliminary);
 
     /// A reply line on its way through the handlers. A nested event loop picks it up at the next stage, which keeps
     /// the lines in order.

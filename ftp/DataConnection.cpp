@@ -18,6 +18,11 @@ std::string PortCommand(std::uint32_t address, std::uint16_t port)
 
 } // namespace
 
+TCustomFtpCli::Awaited TCustomFtpCli::AwaitedAfter(int preliminary)
+{
+    return preliminary == AlreadyOpen || preliminary == AboutToOpen ? Awaited::TransferEnd : Awaited::FinalReply;
+}
+
 void TCustomFtpCli::BeginPort()
 {
     if (!CheckIdle() || !CheckConnected())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cerrno>
+
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 /// Owns a file descriptor, which may be the -1 of a failed call.
@@ -32,3 +35,15 @@ public:
 private:
     int Number;
 };
+
+/// Writes all of the bytes, over as many calls as it takes. False, with errno set, when a call fails.
+inline bool WriteAll(const TDescriptor& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(write(file.Get(), bytes.data(), bytes.size()));
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(count);
+    }
+    return true;
+}

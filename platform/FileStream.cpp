@@ -26,26 +26,37 @@ TDescriptor Open(const std::string& path, int flags, mode_t mode = DEFFILEMODE)
     return TDescriptor(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
 }
 
+/// Up to `count` bytes from the offset on; fewer at the end of the file.
+std::string ReadAt(const TDescriptor& file, std::int64_t offset, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t piece = TEMP_FAILURE_RETRY(pread(file.Get(), bytes.data() + got, count - got, offset + got));
+        if (piece < 0)
+            Fail(errno);
+        if (piece == 0)
+            break;
+        got += piece;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 /// Writes the whole of one file over another's content, which keeps the other's owner, links and access rights.
 void CopyOver(const TDescriptor& from, const std::string& to)
 {
+    constexpr std::size_t PieceSize = 256 * 1024;
     const TDescriptor target = Open(to, O_WRONLY | O_TRUNC);
     if (!target)
         Fail(errno);
-    std::string buffer(256 * 1024, '\0');
-    for (off_t offset = 0;;) {
-        const ssize_t got = TEMP_FAILURE_RETRY(pread(from.Get(), buffer.data(), buffer.size(), offset));
-        if (got < 0)
-            Fail(errno);
-        if (got == 0)
+    for (std::int64_t offset = 0;;) {
+        const std::string piece = ReadAt(from, offset, PieceSize);
+        if (piece.empty())
             break;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t piece = TEMP_FAILURE_RETRY(write(target.Get(), buffer.data() + written, got - written));
-            if (piece < 0)
-                Fail(errno);
-            written += piece;
-        }
-        offset += got;
+        if (!WriteAll(target, piece))
+            Fail(errno);
+        offset += static_cast<std::int64_t>(piece.size());
     }
     if (fsync(target.Get()) != 0)
         Fail(errno);
@@ -149,14 +160,7 @@ void TFileStream::Write(std::string_view bytes)
 
 bool TFileStream::Flush()
 {
-    std::string_view rest(Buffer.get(), std::exchange(Unwritten, 0));
-    while (!rest.empty()) {
-        const ssize_t count = TEMP_FAILURE_RETRY(write(File.Get(), rest.data(), rest.size()));
-        if (count <= 0)
-            return false;
-        rest.remove_prefix(count);
-    }
-    return true;
+    return WriteAll(File, std::string_view(Buffer.get(), std::exchange(Unwritten, 0)));
 }
 
 bool TFileStream::Close()
@@ -248,18 +252,7 @@ std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::si
     const TDescriptor file = Open(path, O_RDONLY);
     if (!file)
         Fail(errno);
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t piece = TEMP_FAILURE_RETRY(pread(file.Get(), bytes.data() + got, count - got, offset + got));
-        if (piece < 0)
-            Fail(errno);
-        if (piece == 0)
-            break;
-        got += piece;
-    }
-    bytes.resize(got);
-    return bytes;
+    return ReadAt(file, offset, count);
 }
 
 void TruncateLocalFile(const std::string& path, std::int64_t size)

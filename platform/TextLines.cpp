@@ -67,17 +67,6 @@ mode_t CreationMode(FileAccess access)
     return access == FileAccess::Executable ? ACCESSPERMS : DEFFILEMODE;
 }
 
-bool WriteAll(const TDescriptor& file, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t count = TEMP_FAILURE_RETRY(write(file.Get(), content.data(), content.size()));
-        if (count < 0)
-            return false;
-        content.remove_prefix(count);
-    }
-    return true;
-}
-
 // A draft is named for its file, and its writer holds a lock on it until the rename. A writer that is killed leaves
 // its draft behind; the next writer of the same file removes every such draft that nobody holds.
 
