@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
 using namespace testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -258,13 +260,6 @@ private:
     QTimer Line;
 };
 
-mode_t Permissions(const std::string& path)
-{
-    struct stat status = {};
-    stat(path.c_str(), &status);
-    return status.st_mode & ACCESSPERMS;
-}
-
 } // namespace
 
 // A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
@@ -410,7 +405,7 @@ TEST_F(Downloading, AReplacingDownloadGrowsBesideTheOlderFileAndTakesItsPlaceOnc
     EXPECT_TRUE(Large.starts_with(content));
 
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
-    EXPECT_EQ(Permissions(Target / "big"), 0640);
+    EXPECT_EQ(fs::status(Target / "big").permissions(), fs::perms(0640));
     EXPECT_THAT(Server.Commands("RE"), ElementsAre("RETR big", "REST 1000000", "RETR big"));
     EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
 }

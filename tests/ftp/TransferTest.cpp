@@ -7,13 +7,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Connects(const Endpoint& target)
-{
-    const TDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = target.ToSystem();
-    return connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
-
 constexpr auto Get = &TFtpClient::BeginGet;
 constexpr auto Put = &TFtpClient::BeginPut;
 
@@ -319,7 +312,7 @@ TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
         WhenHolding([&] {
             unsigned high = 0, low = 0;
             sscanf(Server.Commands("PORT").back().c_str(), "PORT 127,0,0,1,%u,%u", &high, &low);
-            EXPECT_FALSE(Connects({INADDR_LOOPBACK + 1, static_cast<std::uint16_t>(high * 256 + low)}));
+            EXPECT_FALSE(ConnectTo({INADDR_LOOPBACK + 1, static_cast<std::uint16_t>(high * 256 + low)}).IsOpen());
             const TDescriptor stranger = ConnectOnLoopback(high * 256 + low, INADDR_LOOPBACK + 1);
             EXPECT_TRUE(stranger.IsOpen());
             char byte = 0;

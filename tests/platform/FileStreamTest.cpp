@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include <sys/stat.h>
+
+namespace fs = std::filesystem;
 
 TEST(FileStream, RefusesWhatItCouldNotOpenSafely)
 {
@@ -35,13 +38,6 @@ std::string NameOf(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
-mode_t Permissions(const std::string& path)
-{
-    struct stat status = {};
-    lstat(path.c_str(), &status);
-    return status.st_mode & ACCESSPERMS;
-}
-
 } // namespace
 
 TEST(FileBeside, GrowsUnderAHiddenNameOfItsOwnAndTakesThePlaceOnlyWhenTold)
@@ -65,7 +61,7 @@ TEST(FileBeside, GrowsUnderAHiddenNameOfItsOwnAndTakesThePlaceOnlyWhenTold)
     PutFile(beside.Path(), "new");
     beside.TakePlace();
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}}));
-    EXPECT_EQ(Permissions(folder / "file"), 0604);
+    EXPECT_EQ(fs::status(folder / "file").permissions(), fs::perms(0604));
 
     // A target that has gone is simply created.
     TFileBeside again(folder / "gone");
@@ -107,12 +103,12 @@ TEST(FileBeside, KeepsAPrivateFileAndItsOtherNamesAsTheyWere)
     ASSERT_EQ(link((folder / "file").c_str(), (folder / "other name").c_str()), 0);
     TFileBeside beside(folder / "file");
     // Not readable by others while it arrives, nor after a kill.
-    EXPECT_EQ(Permissions(beside.Path()), 0600);
+    EXPECT_EQ(fs::status(beside.Path()).permissions(), fs::perms(0600));
     PutFile(beside.Path(), "new");
     beside.TakePlace();
     // A rename would have left the other name on the older content.
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}, {"other name", "new"}}));
-    EXPECT_EQ(Permissions(folder / "file"), 0600);
+    EXPECT_EQ(fs::status(folder / "file").permissions(), fs::perms(0600));
 }
 
 TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)

@@ -35,12 +35,12 @@ TDescriptor ListenOnLoopback(std::uint16_t port)
     return socket;
 }
 
-TDescriptor ConnectOnLoopback(std::uint16_t port, std::uint32_t fromAddress)
+TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress)
 {
     TDescriptor socket = NewSocket();
     if (fromAddress != INADDR_ANY)
         Bind(socket, {fromAddress, 0});
-    const sockaddr_in address = Endpoint{INADDR_LOOPBACK, port}.ToSystem();
+    const sockaddr_in address = target.ToSystem();
     if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         socket.Reset();
     return socket;

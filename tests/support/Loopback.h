@@ -12,7 +12,12 @@ TDescriptor ReservePort(std::uint16_t port = 0);
 TDescriptor ListenOnLoopback(std::uint16_t port = 0);
 
 /// Not open when the connection is refused.
-TDescriptor ConnectOnLoopback(std::uint16_t port, std::uint32_t fromAddress = INADDR_ANY);
+TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress = INADDR_ANY);
+
+inline TDescriptor ConnectOnLoopback(std::uint16_t port, std::uint32_t fromAddress = INADDR_ANY)
+{
+    return ConnectTo({INADDR_LOOPBACK, port}, fromAddress);
+}
 
 inline std::uint16_t PortOf(const TDescriptor& socket)
 {
