@@ -2,6 +2,7 @@
 
 #include "core/LocalFiles.h"
 #include "core/Session.h"
+#include "platform/Shell.h"
 
 FileDownload::FileDownload(Session& session, Batch& batch, std::string remoteName, std::string localPath,
                            std::optional<std::int64_t> listedSize)
@@ -46,18 +47,17 @@ Attempt FileDownload::DownloadFile()
     // size.
     if (LastResumeFailed && GetLocalFileSize(Into) == BytesTotal)
         TakeBackResume();
+    if (PlacementFailed)
+        return Complete(); // the file is whole beside its target, and only its placing is to be tried again
     // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
-    // completed, once the server's offsets are not to be trusted.
+    // completed, once the server's offsets are not to be trusted. Where the target's folder takes no new file, the
+    // new one arrives in the program's own folder and is written over the older one once it is whole.
     try {
-        if (!InPlace && (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole)))
-            Into = (Replacement ? *Replacement : Replacement.emplace(LocalPath)).Path();
+        if (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole))
+            Into = (Replacement ? *Replacement : Replacement.emplace(LocalPath, CacheFolderPath())).Path();
     } catch (const std::system_error& error) {
         Replacement.reset();
-        if (error.code() != std::errc::permission_denied && error.code() != std::errc::operation_not_permitted)
-            return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
-        // A folder that takes no new file: the older file is written over where it is, as the only way left.
-        InPlace = true;
-        Into = LocalPath;
+        return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
     }
     const std::int64_t localSize = GetLocalFileSize(Into);
     if (!LastResumeFailed && HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)
@@ -69,7 +69,7 @@ Attempt FileDownload::DownloadFile()
 bool FileDownload::GotFurther()
 {
     const std::int64_t size = GetLocalFileSize(Into);
-    if (!HasOwnStump() || size <= MostAtTarget || size > BytesTotal)
+    if (PlacementFailed || !HasOwnStump() || size <= MostAtTarget || size > BytesTotal)
         return false;
     MostAtTarget = size;
     return true;
@@ -84,7 +84,10 @@ Attempt FileDownload::Receive(bool resume)
 
     const std::int64_t offset = resume ? GetLocalFileSize(Into) : 0;
     Link.Progress.Start(BytesTotal.value_or(0), offset);
-    const TransferResult result = resume ? Link.Ftp.RestGet(RemoteName, Into) : Link.Ftp.Get(RemoteName, Into);
+    const TransferResult result = [&] {
+        const TFileBeside::Lending lending(Replacement ? &*Replacement : nullptr);
+        return resume ? Link.Ftp.RestGet(RemoteName, Into) : Link.Ftp.Get(RemoteName, Into);
+    }();
     Link.Progress.Stop();
 
     if (result.Started) {
@@ -167,8 +170,10 @@ Attempt FileDownload::Complete()
     try {
         Replacement->TakePlace();
     } catch (const std::system_error& error) {
+        PlacementFailed = true;
         return Run.Fail("cannot put it in place of " + LocalPath + ": " + error.code().message());
     }
+    PlacementFailed = false;
     Replacement.reset();
     Into = LocalPath;
     return Attempt::Done;

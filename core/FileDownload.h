@@ -58,7 +58,7 @@ private:
     bool ServerRestarts = true;
     /// No offset of this server is to be built on for this file any more.
     bool FetchWhole = false;
-    /// The target's folder takes no file beside it.
-    bool InPlace = false;
+    /// The file is whole beside the target, and could not take its place.
+    bool PlacementFailed = false;
     std::int64_t MostAtTarget = 0;
 };

@@ -1,15 +1,21 @@
 #include "platform/FileStream.h"
 
+#include "platform/Shell.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -43,13 +49,38 @@ std::string ReadAt(const TDescriptor& file, std::int64_t offset, std::size_t cou
     return bytes;
 }
 
-/// Writes the whole of one file over another's content, which keeps the other's owner, links and access rights.
+/// Takes the blocks for a content of that size before any of the older content is touched. Where the file system
+/// cannot reserve blocks, its free room is counted instead.
+void Reserve(const TDescriptor& file, const struct stat& older, off_t size)
+{
+    if (size <= 0 || fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return;
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != ENOSYS) {
+        // Gives back what a reservation that failed halfway took beyond the end, and the times that this touched.
+        if (ftruncate(file.Get(), older.st_size) == 0) {
+            const timespec times[2] = {older.st_atim, older.st_mtim};
+            futimens(file.Get(), times);
+        }
+        Fail(error);
+    }
+    struct statvfs disk = {};
+    const auto allocated = static_cast<std::int64_t>(older.st_blocks) * 512;
+    if (fstatvfs(file.Get(), &disk) == 0 &&
+        static_cast<std::int64_t>(disk.f_bavail * disk.f_frsize) + allocated < static_cast<std::int64_t>(size))
+        Fail(ENOSPC);
+}
+
+/// Writes the whole of one file over another's content, which keeps the other's owner, links and attributes.
 void CopyOver(const TDescriptor& from, const std::string& to)
 {
     constexpr std::size_t PieceSize = 256 * 1024;
-    const TDescriptor target = Open(to, O_WRONLY | O_TRUNC);
-    if (!target)
+    const TDescriptor target = Open(to, O_WRONLY);
+    struct stat source = {};
+    struct stat older = {};
+    if (!target || fstat(from.Get(), &source) != 0 || fstat(target.Get(), &older) != 0)
         Fail(errno);
+    Reserve(target, older, source.st_size);
     for (std::int64_t offset = 0;;) {
         const std::string piece = ReadAt(from, offset, PieceSize);
         if (piece.empty())
@@ -58,8 +89,81 @@ void CopyOver(const TDescriptor& from, const std::string& to)
             Fail(errno);
         offset += static_cast<std::int64_t>(piece.size());
     }
-    if (fsync(target.Get()) != 0)
+    if (ftruncate(target.Get(), source.st_size) != 0 || fsync(target.Get()) != 0)
         Fail(errno);
+}
+
+/// What a call that fills a buffer gives, asked first for its size, then again while the value grows meanwhile.
+/// Empty where the file system has no extended attributes.
+template <class Call>
+std::string SizedValue(Call call)
+{
+    for (;;) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0 && errno == ENOTSUP)
+            return {};
+        if (size < 0)
+            Fail(errno);
+        std::string value(size, '\0');
+        if (const ssize_t got = call(value.data(), value.size()); got >= 0) {
+            value.resize(got);
+            return value;
+        }
+        if (errno != ERANGE)
+            Fail(errno);
+    }
+}
+
+/// The names of the file's extended attributes.
+std::vector<std::string> AttributeNames(const std::string& names)
+{
+    std::vector<std::string> split;
+    for (std::size_t begin = 0; begin < names.size();) {
+        const std::size_t end = std::min(names.find('\0', begin), names.size());
+        split.push_back(names.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return split;
+}
+
+/// Gives the file exactly the extended attributes of the one at the path, its access control list among them. False
+/// where that cannot be done.
+bool CopyAttributes(const std::string& from, const TDescriptor& to)
+{
+    try {
+        const std::vector<std::string> wanted = AttributeNames(
+            SizedValue([&](char* names, std::size_t size) { return listxattr(from.c_str(), names, size); }));
+        const std::vector<std::string> present = AttributeNames(
+            SizedValue([&](char* names, std::size_t size) { return flistxattr(to.Get(), names, size); }));
+        // What the file took from its folder when it was created, an inherited access list above all, goes.
+        for (const std::string& name : present)
+            if (std::ranges::find(wanted, name) == wanted.end() && fremovexattr(to.Get(), name.c_str()) != 0)
+                return false;
+        for (const std::string& name : wanted) {
+            const std::string value = SizedValue(
+                [&](char* bytes, std::size_t size) { return getxattr(from.c_str(), name.c_str(), bytes, size); });
+            // A value that is there already is not set again: a security label may be readable and yet not settable.
+            if (std::ranges::find(present, name) != present.end() && SizedValue([&](char* bytes, std::size_t size) {
+                                                                         return fgetxattr(to.Get(), name.c_str(), bytes,
+                                                                                          size);
+                                                                     }) == value)
+                continue;
+            if (fsetxattr(to.Get(), name.c_str(), value.data(), value.size(), 0) != 0)
+                return false;
+        }
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+/// Removes a part file that nobody holds any more, as its writer was killed.
+bool RemoveIfAbandoned(const std::string& path)
+{
+    const TDescriptor file = Open(path, O_RDONLY | O_NOFOLLOW);
+    struct stat status = {};
+    return file && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+           flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
 }
 
 // A name of at most so many bytes, cut where no UTF-8 character is split.
@@ -176,7 +280,13 @@ bool TFileStream::Close()
     return close(File.Release()) == 0 && flushed;
 }
 
-TFileBeside::TFileBeside(const std::string& target) : Target(target)
+// A part is named for its target: ".NAME.tessaro.part", or, while another writer holds that name,
+// ".NAME.tessaro-TAG.part".
+constexpr std::string_view PartMark = ".tessaro";
+constexpr std::string_view PartSuffix = ".part";
+
+TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder)
+    : Target(target), Fallback(std::move(fallbackFolder))
 {
     const std::unique_ptr<char, decltype(&free)> resolved(realpath(target.c_str(), nullptr), &free);
     if (resolved)
@@ -198,47 +308,95 @@ const std::string& TFileBeside::Path()
     // What will replace a private file is as private while it arrives.
     struct stat older = {};
     const mode_t mode = stat(Target.c_str(), &older) == 0 ? older.st_mode & ACCESSPERMS : DEFFILEMODE;
-    const std::size_t slash = Target.rfind('/') + 1;
-    const std::string_view suffix = ".part";
-    // A dot in front, a dot and the tag behind.
-    const std::string name = Shortened(Target.substr(slash), NAME_MAX - 8 - suffix.size());
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string path = Target.substr(0, slash) + '.' + name + '.' + RandomTag() + std::string(suffix);
-        if (Open(path, O_WRONLY | O_CREAT | O_EXCL, mode)) {
-            Created = std::move(path);
-            return Created;
+    try {
+        Claim(Target.substr(0, Target.rfind('/') + 1), mode);
+    } catch (const std::system_error& refusal) {
+        const std::error_code code = refusal.code();
+        if (Fallback.empty() || (code != std::errc::permission_denied && code != std::errc::operation_not_permitted &&
+                                 code != std::errc::read_only_file_system))
+            throw;
+        try {
+            CreatePrivateFolders(Fallback);
+            Claim(Fallback, mode);
+        } catch (const std::exception&) {
+            throw refusal; // the reason that matters to the user is the target's folder
         }
-        if (errno != EEXIST)
-            Fail(errno);
+        Away = true;
     }
+    return Created;
+}
+
+void TFileBeside::Claim(const std::string& folder, mode_t mode)
+{
+    const std::string name = Target.substr(Target.rfind('/') + 1);
+    // A dot in front; the mark, a dash, the tag and the suffix behind.
+    const std::string stem =
+        folder + '.' + Shortened(name, NAME_MAX - 1 - PartMark.size() - 7 - PartSuffix.size()) + std::string(PartMark);
+    const std::string own = stem + std::string(PartSuffix);
+    if (Create(own, mode) || (RemoveIfAbandoned(own) && Create(own, mode)))
+        return;
+    for (int tries = 0; tries < 100; ++tries)
+        if (Create(stem + '-' + RandomTag() + std::string(PartSuffix), mode))
+            return;
     Fail(EEXIST);
+}
+
+// Between its creation and the lock, another writer may have taken it for a killed writer's part and removed it.
+bool TFileBeside::Create(const std::string& path, mode_t mode)
+{
+    for (;;) {
+        TDescriptor file = Open(path, O_RDWR | O_CREAT | O_EXCL, mode);
+        if (!file && errno == EEXIST)
+            return false;
+        if (!file)
+            Fail(errno);
+        struct stat status = {};
+        // Where there are no locks, nobody removes a part either.
+        if (TEMP_FAILURE_RETRY(flock(file.Get(), LOCK_EX)) != 0 ||
+            (fstat(file.Get(), &status) == 0 && status.st_nlink > 0)) {
+            File = std::move(file);
+            Created = path;
+            return true;
+        }
+    }
+}
+
+TFileBeside::Lending::Lending(TFileBeside* file) : File(file)
+{
+    if (File && File->File)
+        flock(File->File.Get(), LOCK_UN);
+}
+
+TFileBeside::Lending::~Lending()
+{
+    if (File && File->File)
+        flock(File->File.Get(), LOCK_EX | LOCK_NB);
 }
 
 void TFileBeside::TakePlace()
 {
-    const TDescriptor file = Created.empty() ? TDescriptor() : Open(Created, O_RDONLY | O_NOFOLLOW);
-    if (!file)
-        Fail(Created.empty() ? ENOENT : errno);
+    if (!File)
+        Fail(ENOENT);
     struct stat older = {};
     const bool hasOlder = stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode);
-    // A file that the rename would give another owner, or take from its other names, has its content replaced instead.
-    bool inPlace = false;
-    if (hasOlder) {
-        // The owner before the mode, since a new owner clears some of its bits.
-        inPlace = fchown(file.Get(), older.st_uid, older.st_gid) != 0 || older.st_nlink > 1;
-        fchmod(file.Get(), older.st_mode & ACCESSPERMS);
+    // The owner before the mode, since a new owner clears some of its bits, and the access list after the mode,
+    // which it sets again.
+    bool inPlace = Away || (hasOlder && (fchown(File.Get(), older.st_uid, older.st_gid) != 0 || older.st_nlink > 1));
+    if (hasOlder && !inPlace) {
+        fchmod(File.Get(), older.st_mode & ACCESSPERMS);
+        inPlace = !CopyAttributes(Target, File);
     }
-    // Else a crash of the system could leave the target's name on a file whose blocks were never written.
-    if (fsync(file.Get()) != 0)
-        Fail(errno);
+    // No sync: what a kill of the program leaves is in the kernel's hands already, and the rename is atomic. Only a
+    // crash of the system itself may lose what was written last, as with every other write of the program.
     if (inPlace || rename(Created.c_str(), Target.c_str()) != 0) {
         // Also where the folder lets nobody but a file's owner replace it.
         if (!hasOlder)
-            Fail(errno);
-        CopyOver(file, Target);
+            Fail(inPlace ? ENOENT : errno);
+        CopyOver(File, Target);
         unlink(Created.c_str());
     }
     Created.clear();
+    File.Reset();
 }
 
 std::int64_t LocalFileSize(const std::string& path)

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 /// An advisory lock: it keeps out only programs that lock files too.
 enum class FileLock { None, Shared, Exclusive };
 
@@ -49,13 +51,15 @@ private:
 };
 
 /// A file that grows beside another, the target, and takes its place only once it is whole, so that until then (a
-/// failure, a cancel or a kill of the program included) the target stays as it was. Its name is new and hidden, in the
-/// target's own folder: it takes nothing of the user's, and the final rename is atomic.
+/// failure, a cancel or a kill of the program included) the target stays as it was. It is hidden in the target's own
+/// folder, or in the fallback folder where that folder takes no new file, and named for the target; it takes nothing
+/// of the user's. Its writer holds a lock on it, and a part that nobody holds is what a killed writer left: the next
+/// writer of the same target removes it.
 class TFileBeside
 {
 public:
     /// A target that is a link is replaced where the link leads, as writing to it would have done.
-    explicit TFileBeside(const std::string& target);
+    TFileBeside(const std::string& target, std::string fallbackFolder = {});
     /// Removes the file unless it has taken the target's place.
     ~TFileBeside();
     TFileBeside(const TFileBeside&) = delete;
@@ -65,14 +69,36 @@ public:
     /// when the target is there and could not be written to, since the user has then kept it from being replaced.
     const std::string& Path();
 
-    /// Gives the file the target's permissions, has it written to the disk and renames it to the target. A target
-    /// that the rename would give another owner or take from its other names, or that its folder lets nobody else
-    /// replace, has its content written over instead. Throws std::system_error.
+    /// Lets go of the file's lock while it lives, so that a stream that writes the file can take a lock of its own.
+    class [[nodiscard]] Lending
+    {
+    public:
+        explicit Lending(TFileBeside* file);
+        ~Lending();
+        Lending(const Lending&) = delete;
+        Lending& operator=(const Lending&) = delete;
+
+    private:
+        TFileBeside* File;
+    };
+
+    /// Gives the file the target's owner, permissions and extended attributes (its ACL among them) and renames it to
+    /// the target. A target that the rename would cost its owner, its other names or its attributes, or that its
+    /// folder lets nobody else replace, has its content written over instead, once the room for the new content has
+    /// been taken, so that a full disk leaves it as it was. Throws std::system_error.
     void TakePlace();
 
 private:
+    /// Creates and locks the file of that name. False when the name is taken.
+    bool Create(const std::string& path, mode_t mode);
+    void Claim(const std::string& folder, mode_t mode);
+
     std::string Target;
+    std::string Fallback;
     std::string Created;
+    TDescriptor File;
+    /// In the fallback folder, from where it can only be written over the target.
+    bool Away = false;
 };
 
 /// -1 when there is no such file.

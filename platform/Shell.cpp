@@ -66,6 +66,11 @@ std::string DataFolderPath()
     return DataHome() + "Kalvaro/Tessaro/";
 }
 
+std::string CacheFolderPath()
+{
+    return CacheHome() + "Kalvaro/Tessaro/";
+}
+
 std::string DataFolder()
 {
     std::string folder = DataFolderPath();

@@ -14,6 +14,9 @@ std::string CacheHome();
 /// Where the program keeps its own files, without creating it.
 std::string DataFolderPath();
 
+/// Where the program keeps what it can do without, without creating it.
+std::string CacheFolderPath();
+
 /// DataFolderPath, created with mode 0700 when it is missing. Should that fail, so will the use of a file in it, with a
 /// message that says why.
 std::string DataFolder();

@@ -401,7 +401,7 @@ TEST_F(Downloading, AReplacingDownloadGrowsBesideTheOlderFileAndTakesItsPlaceOnc
     ASSERT_EQ(meanwhile.size(), 2);
     EXPECT_TRUE(meanwhile["big"] == Older);
     const auto& [part, content] = *meanwhile.begin();
-    EXPECT_THAT(part, MatchesRegex("\\.big\\.[A-Za-z0-9]{6}\\.part"));
+    EXPECT_EQ(part, ".big.tessaro.part");
     EXPECT_TRUE(Large.starts_with(content));
 
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
@@ -440,21 +440,58 @@ private:
 
 } // namespace
 
-// Where nothing can be put beside it, the older file is written over where it is, as it always could be.
-TEST_F(Downloading, AFolderThatTakesNoNewFileHasTheOlderFileWrittenOverInPlace)
+// Where nothing can be put beside it, the new file arrives in the program's own folder, and the older one is
+// written over only once the new one is whole: a download that breaks leaves it as it was.
+TEST_F(Downloading, AFolderThatTakesNoNewFileKeepsTheOlderFileUntilTheNewOneIsWhole)
 {
-    PutRemote({{"big", Large}});
+    PutRemote({{"big", Large}, {"broken", Large}});
     PutFile(Target / "big", Older);
+    PutFile(Target / "broken", Older);
     Connect();
     User.FileAnswer = FileAction::Overwrite;
+    const std::string cache = std::string(getenv("XDG_CACHE_HOME")) + "/Kalvaro/Tessaro";
+    FileTree meanwhile;
+    Server.Once("RETR big", {.StallAfter = 1'000'000});
+    When([this] { return Server.IsHolding() && Link.Ftp.KFTP.TransferredBytes() == 1'000'000; },
+         [this, &meanwhile, &cache] {
+             meanwhile = TreeContent(cache);
+             meanwhile.merge(Downloaded());
+             Server.DropConnections();
+         });
     {
         const ClosedFolder closed(Target.Path());
         if (!closed.Holds())
             GTEST_SKIP() << "this file system cannot close a folder to root";
         Download({"big"});
+        const CutAtOneMegabyte cut(*this, {"broken"});
+        Download({"broken"});
     }
-    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
-    EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
+    ASSERT_EQ(meanwhile.size(), 3);
+    EXPECT_TRUE(meanwhile["big"] == Older && meanwhile["broken"] == Older);
+    EXPECT_TRUE(Large.starts_with(meanwhile[".big.tessaro.part"]));
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}, {"broken", Older}})) << Downloaded().size() << " files";
+    EXPECT_EQ(TreeContent(cache), FileTree{});
+    EXPECT_THAT(LogText(), AllOf(HasSubstr("Given up: /broken"), Not(HasSubstr("Given up: /big"))));
+}
+
+// A file with a second name is written over where it is, and on a disk that has no room for its new content as well
+// as for the part, it stays as it was under both names, and the log says why.
+TEST_F(Downloading, AFileWrittenOverInPlaceOutlivesAFullDisk)
+{
+    const SmallFileSystem disk(Target.Path(), 4'000'000);
+    if (!disk.Holds())
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    PutRemote({{"big", Large}});
+    PutFile(Target / "big", Older);
+    ASSERT_EQ(link((Target / "big").c_str(), (Target / "second").c_str()), 0);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    Download({"big"});
+
+    EXPECT_TRUE(Downloaded() == (FileTree{{"big", Older}, {"second", Older}})) << Downloaded().size() << " files";
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: /big (cannot put it in place of " + (Target / "big") +
+                                     ": No space left on device)."));
+    EXPECT_THAT(Server.Commands("RETR"), ElementsAre("RETR big"));
 }
 
 TEST_F(Downloading, ACancelledReplacementLeavesTheOlderFileAndNothingBesideIt)

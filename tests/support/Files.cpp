@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -65,6 +67,20 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     for (char& byte : bytes)
         byte = static_cast<char>(random());
     return bytes;
+}
+
+SmallFileSystem::SmallFileSystem(std::string folder, std::size_t bytes) : Folder(std::move(folder))
+{
+    // Private, so that nothing of it reaches the system's own mounts, and gone with the process at the latest.
+    const std::string size = "size=" + std::to_string(bytes) + ",mode=0700";
+    Mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              mount("tessaro-test", Folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (Mounted)
+        umount2(Folder.c_str(), MNT_DETACH);
 }
 
 bool SetImmutable(const std::string& path, bool on)

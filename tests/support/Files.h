@@ -27,6 +27,23 @@ using FileTree = std::map<std::string, std::string>;
 /// system cannot.
 bool SetImmutable(const std::string& path, bool on);
 
+/// A file system of a small size of its own, mounted over a folder in a mount namespace of this process alone, so
+/// that a test can fill it up. Where this process may not mount, Holds() is false and nothing has changed.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(std::string folder, std::size_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Holds() const { return Mounted; }
+
+private:
+    std::string Folder;
+    bool Mounted = false;
+};
+
 /// Creates the missing folders of the path too.
 void PutFile(const std::string& path, const std::string& content);
 void PutTree(const std::string& folder, const FileTree& tree);
