@@ -140,6 +140,17 @@ std::optional<std::int64_t> RemoteEntry::Size() const
     return size >= 0 ? size : std::nullopt;
 }
 
+std::optional<std::string> RemoteEntry::OwnName() const
+{
+    constexpr std::string_view arrow = " -> ";
+    const auto first = Name.find(arrow);
+    if (!IsLink() || first == Name.npos)
+        return Name;
+    if (Name.find(arrow, first + 1) != Name.npos)
+        return std::nullopt;
+    return Name.substr(0, first);
+}
+
 RemoteEntry SplitListLine(std::string_view line, QDate today)
 {
     RemoteEntry entry;

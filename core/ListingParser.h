@@ -23,8 +23,10 @@ struct RemoteEntry {
     /// A symbolic link. Its row names what it points to as well, after " -> ".
     bool IsLink() const { return Attributes.starts_with('l'); }
 
-    /// The name alone, which commands about the entry take: for a link, the text before its arrow.
-    std::string OwnName() const { return IsLink() ? Name.substr(0, Name.find(" -> ")) : Name; }
+    /// The name alone, which commands about the entry take: for a link, the text before its arrow. Nothing for a link
+    /// whose row holds the arrow more than once, as "a -> b -> c" is the link "a" to "b -> c" as much as the link
+    /// "a -> b" to "c": whichever is guessed, a command may reach another entry.
+    std::optional<std::string> OwnName() const;
 
     /// The row that leads to the parent folder.
     bool IsParent() const { return Name == ".."; }

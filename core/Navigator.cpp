@@ -64,12 +64,17 @@ void Navigator::AskAndRename(const RemoteEntry& entry)
 {
     if (entry.IsParent())
         return;
+    const std::optional<std::string> oldName = entry.OwnName();
+    if (!oldName) {
+        Link.Logbook.AddLog("$Nothing was done: " + entry.Name + " does not tell the link's name from its target");
+        return;
+    }
     Run(Op::Rename, [&] {
         const std::string name = entry.IsFolder()
-                                     ? AskName(Text::RenameFolderCaption, Text::RenameFolderPrompt, entry.Name)
-                                     : AskName(Text::RenameFileCaption, Text::RenameFilePrompt, entry.Name);
+                                     ? AskName(Text::RenameFolderCaption, Text::RenameFolderPrompt, *oldName)
+                                     : AskName(Text::RenameFileCaption, Text::RenameFilePrompt, *oldName);
         if (!name.empty())
-            Link.Ftp.Rename(entry.Name, name);
+            Link.Ftp.Rename(*oldName, name);
         return !name.empty();
     });
 }

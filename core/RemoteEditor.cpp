@@ -43,9 +43,11 @@ bool CanEdit(const Options& options, const RemoteEntry& entry)
 {
     if (entry.IsFolder() || entry.IsParent())
         return false;
-    if (IsHtml(entry.Name) && !options.HtmlEditor().empty())
+    // A row that names no certain file stays on offer, for the command to say why it refuses.
+    const std::string name = entry.OwnName().value_or(entry.Name);
+    if (IsHtml(name) && !options.HtmlEditor().empty())
         return true;
-    const bool isText = LowerCase(ExtractExtension(entry.Name)) == ".txt";
+    const bool isText = LowerCase(ExtractExtension(name)) == ".txt";
     return (isText || options.TextEditorForAllTypes()) && !options.TextEditor().empty();
 }
 
@@ -56,13 +58,19 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
     Batch batch(session);
     batch.Begin(Op::EditFile);
 
-    const std::string editor = IsHtml(entry.Name) ? session.Opts.HtmlEditor() : session.Opts.TextEditor();
+    const std::optional<std::string> ownName = entry.OwnName();
+    if (!ownName) {
+        session.Logbook.AddLog("$Nothing was done: " + entry.Name + " does not tell the link's name from its target");
+        return;
+    }
+    const std::string& name = *ownName;
+    const std::string editor = IsHtml(name) ? session.Opts.HtmlEditor() : session.Opts.TextEditor();
     if (!LocalFileExists(editor)) {
         TellEditorNotFound(session);
         return;
     }
-    if (!IsPlainLocalName(entry.Name)) {
-        session.Logbook.AddLog("Skipped " + entry.Name);
+    if (!IsPlainLocalName(name)) {
+        session.Logbook.AddLog("Skipped " + name);
         return;
     }
     if (!batch.FindStartFolder())
@@ -70,15 +78,16 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
 
     FtpCommands& ftp = session.Ftp;
     TPrivateFolder folder;
-    const std::string copy = folder.Path() + entry.Name;
-    const std::string original = JoinPath(batch.StartRemoteDir(), entry.Name);
+    const std::string copy = folder.Path() + name;
+    const std::string original = JoinPath(batch.StartRemoteDir(), name);
     const auto fetch = [&] {
         if (!ftp.EnsureBinary() || !ftp.Get(original, copy).Succeeded)
             return Attempt::Failed;
         // A short copy would later replace the whole file. The listing may be old, so the server has the last word.
+        // A link's row gives the length of the path it holds, which says nothing about the file it leads to.
         const std::int64_t size = GetLocalFileSize(copy);
-        return size >= entry.Size() || size == ftp.Size(original) ? Attempt::Done
-                                                                  : batch.Fail("it arrived with the wrong size");
+        const bool asListed = !entry.IsLink() && size >= entry.Size();
+        return asListed || size == ftp.Size(original) ? Attempt::Done : batch.Fail("it arrived with the wrong size");
     };
     const auto store = [&] {
         return ftp.EnsureBinary() && ftp.Put(copy, original).Succeeded ? Attempt::Done : Attempt::Failed;

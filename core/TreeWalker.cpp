@@ -103,10 +103,18 @@ void TreeWalker::VisitFolder(const std::string& path)
 
 void TreeWalker::PushEntries(const RemoteEntries& rows)
 {
-    RemoteEntries entries = rows;
-    std::erase_if(entries, [](const RemoteEntry& entry) { return entry.IsParent(); });
-    for (RemoteEntry& entry : entries)
-        entry.Name = entry.OwnName();
+    RemoteEntries entries;
+    for (const RemoteEntry& row : rows) {
+        if (row.IsParent())
+            continue;
+        // A link whose own name cannot be told is passed over, as any name guessed may be another entry's.
+        if (std::optional<std::string> name = row.OwnName()) {
+            entries.push_back(row);
+            entries.back().Name = std::move(*name);
+        } else {
+            Link.Logbook.AddLog("Skipped " + row.Name);
+        }
+    }
     entries = Admit(std::move(entries));
 
     // The files go on top, to come off before the walk leaves this folder.

@@ -50,7 +50,7 @@ TEST(Listing, LinesOfRealServersAndJunk)
                   Strings({entry.Name, entry.SizeText, entry.Date, entry.Time, entry.Attributes}));
     }
     EXPECT_EQ(SplitListLine("- 1 u g 1 Jan 1 00:10 ahead by a time zone", QDate(2026, 12, 31)).Date, "01.01.2027");
-    EXPECT_EQ(SplitListLine("lrwxrwxrwx 1 u g 1 Mar 11 09:05 a b -> c -> d", Today).OwnName(), "a b");
+    EXPECT_EQ(SplitListLine("lrwxrwxrwx 1 u g 1 Mar 11 09:05 a b -> c", Today).OwnName(), "a b");
     EXPECT_EQ(SplitListLine("-rw-r--r-- 1 u g 1 Mar 11 09:05 a -> b", Today).OwnName(), "a -> b");
 }
 

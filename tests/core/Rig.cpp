@@ -30,6 +30,7 @@ bool TestUser::Confirm(const Message&)
 
 std::string TestUser::AskText(const QString&, const QString&, const std::string& preset)
 {
+    Presets.push_back(preset);
     Meanwhile();
     if (Typed.empty())
         return preset;

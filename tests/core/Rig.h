@@ -61,6 +61,8 @@ struct TestUser : UserQuestions {
 
     Strings Told;
     Strings AskedAbout;
+    /// The texts that each input box offered.
+    Strings Presets;
 
     void Tell(const Message& message) override { Told.push_back(message.Text.toStdString()); }
     bool Confirm(const Message&) override;
