@@ -40,13 +40,8 @@ void FolderCounter::CountFolderStep()
 void FolderCounter::CountEntries(const std::string& folder, const RemoteEntries& entries)
 {
     for (const RemoteEntry& entry : entries) {
-        if (entry.IsParent())
+        if (entry.IsParent() || entry.IsLink()) // links are not followed
             continue;
-        if (entry.IsLink()) { // links are not followed; one that is no certain name is logged, as the walkers do
-            if (!entry.OwnName())
-                Link.Logbook.AddLog("Skipped " + entry.Name);
-            continue;
-        }
         if (!entry.IsFolder()) {
             ++Figures.CountFiles;
             Figures.CountBytes = AddSizes(Figures.CountBytes, entry.Size().value_or(0));

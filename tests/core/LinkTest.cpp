@@ -159,7 +159,7 @@ TEST_F(UnclearLinks, ADownloadPassesOverThem)
     EXPECT_THAT(LogText(), HasSubstr("Download completed (/in)"));
 }
 
-TEST_F(UnclearLinks, TheCountLeavesThemOutAndSaysSo)
+TEST_F(UnclearLinks, TheCountLeavesThemOut)
 {
     Strings selection = UnclearRows;
     selection.insert(selection.end(), {"in", "page.txt -> file.txt"});
@@ -168,8 +168,7 @@ TEST_F(UnclearLinks, TheCountLeavesThemOutAndSaysSo)
 
     EXPECT_EQ(std::tuple(figures.CountFiles, figures.CountFolders, figures.CountBytes), std::tuple(1, 1, 5));
     EXPECT_TRUE(figures.Done);
-    ExpectSkipped(LogText(), {UnclearRows[0], UnclearRows[1], UnclearInFolder});
-    EXPECT_THAT(LogText(), Not(HasSubstr("Skipped page.txt")));
+    EXPECT_THAT(LogText(), Not(HasSubstr("Skipped")));
 }
 
 TEST_F(UnclearLinks, ARenameOffersAndSendsTheLinksOwnNameAndGuessesNone)
@@ -277,7 +276,7 @@ TEST_P(RealUnclearLinks, NoCommandNamesTheFileThatALinkSeemsToBe)
     EXPECT_EQ(std::tuple(figures.CountFiles, figures.CountFolders, figures.Done), std::tuple(0, 0, true));
     EXPECT_THAT(Downloaded(), IsEmpty());
     const std::string log = LogText();
-    EXPECT_EQ(std::ranges::count(Link.Logbook.Lines(), "Skipped a -> b -> file.txt.", &LogLine::Text), 3) << log;
+    EXPECT_EQ(std::ranges::count(Link.Logbook.Lines(), "Skipped a -> b -> file.txt.", &LogLine::Text), 2) << log;
     EXPECT_THAT(log, AllOf(Not(HasSubstr("DELE")), Not(HasSubstr("RETR"))));
 }
 
