@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -194,6 +195,61 @@ TEST_F(Program, AfterAKillDuringAnUploadTheNextStartHasItsConnectionAndQueue)
     Start();
     Connect();
     UploadSite(server.Root());
+    Screen.AwaitFocus(MsgTitle);
+    EXPECT_EQ(ExitWhileConnected(), 0);
+}
+
+// A kill may come at any moment of a download that replaces a file: as the new file begins, while it grows, or as it
+// takes the older one's place. Each leaves the older file or the new one whole, and beside it at most the part of the
+// run that was killed, which the next download of the file takes over.
+TEST_F(Program, KillsDuringAReplacingDownloadLeaveTheOlderFileOrTheNewAndNoPartForGood)
+{
+    FtpServer server;
+    const std::string newer = RandomBytes(3'000'000, 3);
+    const std::string older = RandomBytes(200'000, 4);
+    PutFile(server.Root() / "big", newer);
+    server.On("RETR big", {.Trickle = std::chrono::milliseconds(2), .TrickleBytes = 16 * 1024});
+    StoreConnection(server);
+    const TempFolder downloads;
+    // A download asks all the same, with that answer preselected.
+    Settings.PushAll({{"LastDwlFolder", downloads.Path()}, {"onfileexists", "2"}});
+
+    const auto download = [&] {
+        Start();
+        Connect();
+        Screen.PressUntil("ctrl+d", [&] { return Screen.Focused() != Main; });
+        AnswerYes();
+        Screen.AwaitFocus("Download Files / Folders");
+        Screen.Press({"Return"});
+        Screen.AwaitFocus(MsgTitle, Main);
+        Screen.Press({"Return"});
+    };
+    // From as the transfer begins to a while after it has ended, which takes some 400 ms.
+    for (const int moment : {0, 100, 200, 300, 400, 600}) {
+        PutFile(downloads / "big", older);
+        const std::size_t transfers = server.Commands("RETR").size();
+        download();
+        ASSERT_TRUE(WaitUntil([&] { return server.Commands("RETR").size() > transfers; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+        kill(Running->Id(), SIGKILL);
+        EXPECT_EQ(Running->ExitCode(), std::nullopt);
+        server.DropConnections();
+        ASSERT_TRUE(WaitUntil([&] { return server.ConnectionsOpen() == 0; }));
+
+        FileTree left = TreeContent(downloads.Path());
+        EXPECT_TRUE(left["big"] == older || left["big"] == newer)
+            << moment << " ms: " << left["big"].size() << " bytes";
+        left.erase("big");
+        EXPECT_LE(left.size(), 1u) << moment << " ms";
+        if (!left.empty()) {
+            EXPECT_EQ(left.begin()->first, ".big.tessaro.part") << moment << " ms";
+            EXPECT_TRUE(newer.starts_with(left.begin()->second)) << moment << " ms";
+        }
+    }
+
+    PutFile(downloads / "big", older);
+    download();
+    EXPECT_TRUE(WaitUntil([&] { return Holds(downloads.Path(), {{"big", newer}}); }));
     Screen.AwaitFocus(MsgTitle);
     EXPECT_EQ(ExitWhileConnected(), 0);
 }
