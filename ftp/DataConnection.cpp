@@ -114,7 +114,8 @@ void TCustomFtpCli::AcceptDataConnection()
         // Anybody can connect to the port; only the server may see or supply the data.
         if (const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
             peer != ControlSocket.PeerEndpoint().Address) {
-            if (!RefuseDataConnection(peer))
+            // A handler that ran the event loop may have taken the server's connection meanwhile.
+            if (!RefuseDataConnection(peer) || DataSocket.State() != SocketState::Listening)
                 return;
             continue;
         }
@@ -135,8 +136,8 @@ void TCustomFtpCli::AcceptDataConnection()
 // Said in the log, since a server with several addresses, or behind NAT, may send its data from another one.
 bool TCustomFtpCli::RefuseDataConnection(std::uint32_t peer)
 {
-    Transfer.Refusal = "Refused a data connection from " + DottedAddress(peer) + ", which is not the server's address " +
-                       DottedAddress(ControlSocket.PeerEndpoint().Address);
+    Transfer.Refusal = "Refused a data connection from " + DottedAddress(peer) +
+                       ", which is not the server's address " + DottedAddress(ControlSocket.PeerEndpoint().Address);
     return Display("! " + Transfer.Refusal);
 }
 
