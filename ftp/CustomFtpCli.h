@@ -279,7 +279,7 @@ private:
     void StartReceiving();
     void DataReceived();
     void ShowReceivedLines(std::string_view block);
-    void FailWriting();
+    void FailWriting(const std::error_code& reason);
 
     // Upload.cpp
     void StartUpload(TFtpRequest code, TFtpStep step, const std::string& command);

@@ -191,8 +191,8 @@ void TCustomFtpCli::DataClosed(int error)
 {
     if (Transfer.Way == Direction::None || Transfer.DataClosedFlag)
         return;
-    if (!LocalStream.Close())
-        return FailWriting();
+    if (const std::error_code failure = LocalStream.Close())
+        return FailWriting(failure);
     Transfer.DataClosedFlag = true;
     Transfer.DataCloseError = error;
     Transfer.Failed = Transfer.Failed || error || (Transfer.Way == Direction::Upload && !Transfer.UploadEofFlag);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 /// An advisory lock: it keeps out only programs that lock files too.
 enum class FileLock { None, Shared, Exclusive };
@@ -30,8 +31,8 @@ public:
     std::size_t Read(std::span<char> block);
     void Write(std::string_view bytes);
 
-    /// Writes what is buffered. False when that failed; the file is closed either way.
-    bool Close();
+    /// Writes what is buffered, and tells why that or the closing failed. The file is closed either way.
+    std::error_code Close();
     bool IsOpen() const { return File.IsOpen(); }
 
 private:

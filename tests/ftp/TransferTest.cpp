@@ -131,9 +131,11 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
 {
     LogIn();
     OnTransfer({.FinalReply = "226 Fine"});
+    std::string errorMessage;
     const auto expectFailure = [&](TFtpClient::StartOperation start, const Matcher<std::string>& note) {
         Log.clear();
         EXPECT_NE(Run(start), 0);
+        errorMessage = Client.ErrorMessage();
         EXPECT_THAT(Log, AllOf(Contains(note).Times(1), Contains("< 226 Fine")));
         ExpectInStep();
     };
@@ -149,7 +151,8 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
     Client.LocalFileName = "/dev/full";
     for (const std::string& content : {Content, std::string("fails only when flushed")}) {
         PutFile(Server.Root() / "file", content);
-        expectFailure(Get, "! Error writing local file");
+        expectFailure(Get, "! Error writing local file: No space left on device");
+        EXPECT_EQ(errorMessage, "426 Error writing local file: No space left on device");
     }
 
     OnTransfer({.FinalReply = "226 Fine", .StallAfter = 5, .BreakDataAfter = 5});
