@@ -202,6 +202,7 @@ private:
         bool Failed = false; ///< Whatever the server is going to say.
         int DataCloseError = 0;
         std::int64_t StartTick = 0;
+        std::string Refusal{}; ///< Why the latest connection to the data port was turned away.
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.
@@ -263,6 +264,7 @@ private:
     bool OpenDataConnection(int failureCode);
     void PassiveDataConnected(int error);
     void AcceptDataConnection();
+    bool RefuseDataConnection(std::uint32_t peer);
     void DataConnected();
     void HandleTransferStartReply();
     void HandleTransferEndReply();
@@ -277,7 +279,7 @@ private:
     void StartReceiving();
     void DataReceived();
     void ShowReceivedLines(std::string_view block);
-    void FailWriting();
+    void FailWriting(const std::error_code& reason);
 
     // Upload.cpp
     void StartUpload(TFtpRequest code, TFtpStep step, const std::string& command);

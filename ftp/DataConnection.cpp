@@ -112,8 +112,13 @@ void TCustomFtpCli::AcceptDataConnection()
 {
     while (TDescriptor connection = DataSocket.Accept()) {
         // Anybody can connect to the port; only the server may see or supply the data.
-        if (Endpoint::PeerOf(connection.Get()).Address != ControlSocket.PeerEndpoint().Address)
+        if (const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
+            peer != ControlSocket.PeerEndpoint().Address) {
+            // A handler that ran the event loop may have taken the server's connection meanwhile.
+            if (!RefuseDataConnection(peer) || DataSocket.State() != SocketState::Listening)
+                return;
             continue;
+        }
         DataSocket.Adopt(std::move(connection));
         if (Transfer.Way == Direction::Upload && !DataSocket.SendBufferSize())
             return Fire(TNotifyEvent([this] { ReportError("winsock.getsockopt(SO_SNDBUF) failed"); }));
@@ -121,8 +126,19 @@ void TCustomFtpCli::AcceptDataConnection()
     }
     if (const int error = DataSocket.LastError(); error != WSAEWOULDBLOCK) {
         LastReply_ = "Unable to establish data connection, error #" + std::to_string(error);
-        FailTransfer(FtpUnavailable, LastReply_);
+        return FailTransfer(FtpUnavailable, LastReply_);
     }
+    // The server has said that it is done, and what it connected to us from was not its address: nothing is coming.
+    if (Transfer.FinalReplyFlag && !Transfer.Refusal.empty())
+        FailTransfer(FtpUnavailable, Transfer.Refusal);
+}
+
+// Said in the log, since a server with several addresses, or behind NAT, may send its data from another one.
+bool TCustomFtpCli::RefuseDataConnection(std::uint32_t peer)
+{
+    Transfer.Refusal = "Refused a data connection from " + DottedAddress(peer) +
+                       ", which is not the server's address " + DottedAddress(ControlSocket.PeerEndpoint().Address);
+    return Display("! " + Transfer.Refusal);
 }
 
 // Data moves once both the connection and the server's first reply are there, in either order.
@@ -151,8 +167,12 @@ void TCustomFtpCli::HandleTransferStartReply()
 void TCustomFtpCli::HandleTransferEndReply()
 {
     const bool upload = Transfer.Way == Direction::Upload;
-    if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted && (upload || ReplyCode_ != AlreadyOpen))
+    if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted && (upload || ReplyCode_ != AlreadyOpen)) {
+        // That is the first reason, which the server's own is likely to follow from.
+        if (!Transfer.DataConnectedFlag)
+            KeepFirstErrorMessage(Transfer.Refusal);
         return FailTransfer(ReplyCode_, LastReply_, upload ? "! STOR Failed" : "! RETR/LIST/NLST Failed");
+    }
     CommandAwaits = Awaited::Nothing;
     Transfer.FinalReplyFlag = true;
     if (DataSocket.State() == SocketState::Listening) {
@@ -171,8 +191,8 @@ void TCustomFtpCli::DataClosed(int error)
 {
     if (Transfer.Way == Direction::None || Transfer.DataClosedFlag)
         return;
-    if (!LocalStream.Close())
-        return FailWriting();
+    if (const std::error_code failure = LocalStream.Close())
+        return FailWriting(failure);
     Transfer.DataClosedFlag = true;
     Transfer.DataCloseError = error;
     Transfer.Failed = Transfer.Failed || error || (Transfer.Way == Direction::Upload && !Transfer.UploadEofFlag);

@@ -45,8 +45,8 @@ void TCustomFtpCli::StartReceiving()
 {
     try {
         LocalStream.BeginWriting();
-    } catch (const std::system_error&) {
-        return FailWriting();
+    } catch (const std::system_error& failure) {
+        return FailWriting(failure.code());
     }
     DataSocket.Resume();
 }
@@ -71,8 +71,8 @@ void TCustomFtpCli::DataReceived()
     try {
         if (LocalStream.IsOpen())
             LocalStream.Write(bytes);
-    } catch (const std::system_error&) {
-        return FailWriting();
+    } catch (const std::system_error& failure) {
+        return FailWriting(failure.code());
     }
     if (DisplayFileFlag)
         ShowReceivedLines(bytes);
@@ -92,7 +92,9 @@ void TCustomFtpCli::ShowReceivedLines(std::string_view block)
     DataSocket.Resume();
 }
 
-void TCustomFtpCli::FailWriting()
+// The system's reason tells a full disk from a file that went away or a folder that became read-only.
+void TCustomFtpCli::FailWriting(const std::error_code& reason)
 {
-    BreakDataConnection("! Error writing local file", "426 Error writing local file");
+    const std::string text = "Error writing local file: " + reason.message();
+    BreakDataConnection("! " + text, "426 " + text);
 }

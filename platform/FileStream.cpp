@@ -267,17 +267,21 @@ bool TFileStream::Flush()
     return WriteAll(File, std::string_view(Buffer.get(), std::exchange(Unwritten, 0)));
 }
 
-bool TFileStream::Close()
+std::error_code TFileStream::Close()
 {
     if (!ProvisionalPath.empty())
         unlink(std::exchange(ProvisionalPath, {}).c_str());
     HasOldContent = false;
     Unread = {};
     if (!File)
-        return true;
-    const bool flushed = Flush();
+        return {};
+    std::error_code failure;
+    if (!Flush())
+        failure = std::error_code(errno, std::generic_category());
     flock(File.Get(), LOCK_UN); // a child process that is just starting may still share the descriptor
-    return close(File.Release()) == 0 && flushed;
+    if (close(File.Release()) != 0 && !failure)
+        failure = std::error_code(errno, std::generic_category());
+    return failure;
 }
 
 // A part is named for its target: ".NAME.tessaro.part", or, while another writer holds that name,

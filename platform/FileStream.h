@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <sys/types.h>
 
@@ -32,8 +33,8 @@ public:
     std::size_t Read(std::span<char> block);
     void Write(std::string_view bytes);
 
-    /// Writes what is buffered. False when that failed; the file is closed either way.
-    bool Close();
+    /// Writes what is buffered, and tells why that or the closing failed. The file is closed either way.
+    std::error_code Close();
     bool IsOpen() const { return File.IsOpen(); }
 
 private:

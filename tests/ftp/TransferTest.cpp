@@ -131,9 +131,11 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
 {
     LogIn();
     OnTransfer({.FinalReply = "226 Fine"});
+    std::string errorMessage;
     const auto expectFailure = [&](TFtpClient::StartOperation start, const Matcher<std::string>& note) {
         Log.clear();
         EXPECT_NE(Run(start), 0);
+        errorMessage = Client.ErrorMessage();
         EXPECT_THAT(Log, AllOf(Contains(note).Times(1), Contains("< 226 Fine")));
         ExpectInStep();
     };
@@ -149,7 +151,8 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
     Client.LocalFileName = "/dev/full";
     for (const std::string& content : {Content, std::string("fails only when flushed")}) {
         PutFile(Server.Root() / "file", content);
-        expectFailure(Get, "! Error writing local file");
+        expectFailure(Get, "! Error writing local file: No space left on device");
+        EXPECT_EQ(errorMessage, "426 Error writing local file: No space left on device");
     }
 
     OnTransfer({.FinalReply = "226 Fine", .StallAfter = 5, .BreakDataAfter = 5});
@@ -319,6 +322,49 @@ TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
             EXPECT_TRUE(WaitUntil([&] { return recv(stranger.Get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0; }));
             Server.Release();
         });
+        ExpectWhole(start);
+    }
+}
+
+TEST_F(Transfer, DataConnectionFromAnotherAddressIsNamedAndEndsTheTransferWithTheFinalReply)
+{
+    Client.Timeout = 20;
+    LogIn();
+    const auto finalReplyCame = [this] { return std::ranges::count(Log, "< 226 Transfer complete.") > 0; };
+    constexpr std::uint32_t stranger = INADDR_LOOPBACK + 1;
+    struct Case {
+        FtpAction Action;
+        int Error;
+    };
+    const Case cases[] = {
+        {{.FinalReply = "226 Sent", .DataFrom = stranger}, FtpUnavailable},
+        {{.FinalReply = "425 No data connection", .DataFrom = stranger}, 425},
+        {{.FinalReply = "426 Connection closed", .DataFrom = stranger}, 426},
+        {{.ConnectLate = true, .FinalReplyFirst = true, .DataFrom = stranger}, FtpUnavailable},
+    };
+    for (const Case& refused : cases) {
+        for (const auto start : {Get, Put}) {
+            const std::string trace = refused.Action.FinalReply + (start == Get ? " Get" : " Put");
+            Prepare(start);
+            OnTransfer(refused.Action);
+            // Such a stranger comes only after the server has said that all is sent.
+            if (refused.Action.ConnectLate)
+                When([&] { return Server.IsHolding() && finalReplyCame(); }, [this] { Server.Release(); });
+            Log.clear();
+            const auto begin = std::chrono::steady_clock::now();
+            EXPECT_EQ(Run(start), refused.Error) << trace;
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s) << trace;
+            EXPECT_THAT(Client.ErrorMessage(), HasSubstr("127.0.0.2")) << trace;
+            EXPECT_THAT(Log, Contains(HasSubstr("from 127.0.0.2")).Times(1)) << trace;
+            ExpectInStep();
+        }
+    }
+
+    // The server's own connection may come after its final reply.
+    OnTransfer({.ConnectLate = true, .FinalReplyFirst = true});
+    for (const auto start : {Get, Put}) {
+        Log.clear();
+        When([&] { return Server.IsHolding() && finalReplyCame(); }, [this] { Server.Release(); });
         ExpectWhole(start);
     }
 }

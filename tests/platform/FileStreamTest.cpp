@@ -33,6 +33,17 @@ TEST(FileStream, RefusesWhatItCouldNotOpenSafely)
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "content"}}));
 }
 
+TEST(FileStream, TellsWhyItCouldNotWrite)
+{
+    TFileStream stream;
+    stream.OpenForWriting("/dev/full", 0, FileLock::None);
+    stream.BeginWriting();
+    stream.Write("only buffered");
+    EXPECT_EQ(stream.Close(), std::errc::no_space_on_device);
+    EXPECT_FALSE(stream.IsOpen());
+    EXPECT_EQ(stream.Close(), std::error_code());
+}
+
 namespace {
 
 std::string NameOf(const std::string& path)

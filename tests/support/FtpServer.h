@@ -34,7 +34,8 @@ struct FtpAction {
     // A transfer. By default the server connects, says 150, moves the data, closes and says 226.
     bool ConnectLate = false;     ///< Says 150 first and connects on Release().
     bool WithholdData = false;    ///< Says 150, and then neither connects nor ends the transfer.
-    bool FinalReplyFirst = false; ///< Says 226 before the data of a download.
+    bool FinalReplyFirst = false; ///< Says 226 before the data of a download, and with ConnectLate before it connects.
+    std::uint32_t DataFrom = 0;   ///< The address that an active data connection comes from; 0 for the system's choice.
     ByteCount StallAfter{};       ///< Until Release().
     ByteCount BreakDataAfter{};   ///< Resets the data connection only.
     ByteCount CutAfter{};         ///< Closes both connections. An upload keeps exactly so many bytes.

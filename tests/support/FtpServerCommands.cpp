@@ -169,12 +169,12 @@ std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
     Say("150 Opening data connection.");
     if (Action.WithholdData)
         return Action.FinalReply;
+    if (Action.FinalReplyFirst)
+        Say("226 Transfer complete.");
     if (Action.ConnectLate) {
         Hold();
         data = OpenDataConnection();
     }
-    if (Action.FinalReplyFirst)
-        Say("226 Transfer complete.");
 
     Action.Trickle = pace;
     const bool whole = data && MoveData(std::move(data), content, upload);
@@ -187,7 +187,7 @@ std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
 TDescriptor FtpServerSession::OpenDataConnection()
 {
     if (!PassiveListener)
-        return ConnectOnLoopback(std::exchange(ActivePort, 0));
+        return ConnectOnLoopback(std::exchange(ActivePort, 0), Action.DataFrom);
     const TDescriptor listener = std::move(PassiveListener);
     Await(listener, POLLIN);
     return TDescriptor(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
