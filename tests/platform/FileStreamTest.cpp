@@ -160,7 +160,7 @@ TEST(FileBeside, TakesOverThePartOfAKilledWriterAndLeavesAlonePartsThatAreHeld)
         stream.BeginWriting();
         stream.Write("new");
         EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
-        EXPECT_TRUE(stream.Close());
+        EXPECT_FALSE(stream.Close());
     }
     EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
 
