@@ -25,7 +25,9 @@ void TForm1::Timer1Timer()
 
     EnableIf(ClipboardHoldsFiles, ui.AusZwischenablage1, ui.AusZwischenablage2);
     EnableIf(runs, ui.ToolButton8, ui.Abbrechen1);
-    EnableIf(!runs, ui.Programmeinstellungen1, ui.ToolButton11);
+    // The options and the queue's relative-path commands are refused as well.
+    EnableIf(!runs, ui.Programmeinstellungen1, ui.ToolButton11, ui.RelativenPfadndern1, ui.Relativpfadndern1,
+             ui.RelativenPfadteilweiseersetzen1, ui.Relativpfadteilweisendern1);
     if (!state.Connected && state.IsTransferring())
         return; // the transfer waits for its reconnect, and the window stays as it is meanwhile
 

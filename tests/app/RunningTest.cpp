@@ -36,6 +36,10 @@ const char* const ConnectionCommands[] = {
     "Upload1",
     "Upload2",
     "ToolButton6",
+    "RelativenPfadndern1",
+    "Relativpfadndern1",
+    "RelativenPfadteilweiseersetzen1",
+    "Relativpfadteilweisendern1",
 };
 
 /// A listing that the server holds, seen through from the window: as it runs, after the user's abort while it runs
