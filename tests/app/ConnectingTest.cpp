@@ -69,7 +69,7 @@ TEST_F(Connecting, CommandsAreOfferedOnlyWhenTheyCanRun)
 
     Server.Once("LIST", {.Hold = true});
     WhenServerHolds([&] {
-        offered({"Abbrechen1"});
+        offered({"Verbindungbeenden1", "Abbrechen1"});
         EXPECT_FALSE(IsEnabled("NeuesVerzeichnis1"));
         EXPECT_FALSE(IsEnabled("Programmeinstellungen1"));
         Server.Release();
