@@ -53,8 +53,8 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
 {
     if (!session.MayStartOnline())
         return;
-    Batch batch(session);
-    batch.Begin(Op::EditFile);
+    Batch batch(session, Op::EditFile);
+    batch.Begin();
 
     const std::string editor = IsHtml(entry.Name) ? session.Opts.HtmlEditor() : session.Opts.TextEditor();
     if (!LocalFileExists(editor)) {

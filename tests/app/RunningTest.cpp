@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <filesystem>
+
 using namespace testing;
 using namespace std::chrono_literals;
 
@@ -239,6 +241,36 @@ TEST_F(RunningListing, DuringAnUploadAbortIsTheOnlyWayOut)
     });
     Run("Upload1");
     EXPECT_THAT(Shown(QueueView()), IsEmpty());
+}
+
+TEST_F(RunningListing, WhileACommandAsksItsQuestionAbortNamesIt)
+{
+    StartInDocs();
+    Connect();
+    const auto abortWhileAsked = [this](const std::string& shown) {
+        EXPECT_TRUE(WaitUntil([&] { return Panel(StatusDisplay::OperationPanel) == shown; }, 2s))
+            << "operation panel: " << Panel(StatusDisplay::OperationPanel);
+        EXPECT_TRUE(IsEnabled("Abbrechen1"));
+        Find<QAction>(Form(), "Abbrechen1").trigger();
+        QCoreApplication::processEvents();
+    };
+    ClickRow(RemoteView(), "b.txt");
+    User.Works("Form6", [&](QWidget& dialog) {
+        abortWhileAsked("Download");
+        Click(dialog, "BitBtn1");
+    });
+    Run("Herunterladen1");
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes, [&] { abortWhileAsked("Delete"); });
+    Run("Lschen1");
+
+    EXPECT_TRUE(WaitUntil([this] { return !IsEnabled("Abbrechen1") && Panel(StatusDisplay::OperationPanel).empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(Local / "b.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Server.Root() / "docs/b.txt"));
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+    EXPECT_THAT(Server.Commands("RETR"), IsEmpty());
+    EXPECT_THAT(LogLinesWith("canceled by user"),
+                ElementsAre("Download canceled by user.", "Deletion canceled by user."));
 }
 
 TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLog)
