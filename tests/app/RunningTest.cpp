@@ -227,6 +227,36 @@ TEST_F(RunningListing, DisconnectEndsATricklingListingAtOnceWhereAbortCannot)
     }
 }
 
+TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
+{
+    StartInDocs();
+    Connect();
+    Server.Once("DELE", {.Hold = true});
+    WhenServerHolds([this] {
+        EXPECT_FALSE(IsEnabled("Verbindungbeenden1"));
+        Find<QAction>(Form(), "Abbrechen1").trigger();
+        DisconnectPressed = true;
+        SincePressed.start();
+        if (!WaitUntil([this] { return IsEnabled("ToolButton2"); }, 2s)) {
+            ADD_FAILURE() << "Disconnect is not offered";
+            Server.Release();
+            return;
+        }
+        EXPECT_EQ(Panel(StatusDisplay::OperationPanel), "Delete");
+        Find<QAction>(Form(), "ToolButton2").trigger();
+    });
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes);
+    Run("Lschen1");
+    Server.Release();
+    ExpectEndedWithinASecond();
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
+
+    Connect();
+    EXPECT_EQ(Shown(RemoteView()), (Strings{"..", "b.txt"}));
+    EXPECT_EQ(Server.ConnectionsAccepted(), 2);
+}
+
 TEST_F(RunningListing, DuringAnUploadAbortIsTheOnlyWayOut)
 {
     StartInDocs();
