@@ -25,7 +25,9 @@ void TForm1::Timer1Timer()
 
     EnableIf(ClipboardHoldsFiles, ui.AusZwischenablage1, ui.AusZwischenablage2);
     EnableIf(runs, ui.ToolButton8, ui.Abbrechen1);
-    EnableIf(!runs, ui.Programmeinstellungen1, ui.ToolButton11);
+    // The options and the queue's relative-path commands are refused as well.
+    EnableIf(!runs, ui.Programmeinstellungen1, ui.ToolButton11, ui.RelativenPfadndern1, ui.Relativpfadndern1,
+             ui.RelativenPfadteilweiseersetzen1, ui.Relativpfadteilweisendern1);
     if (!state.Connected && state.IsTransferring())
         return; // the transfer waits for its reconnect, and the window stays as it is meanwhile
 
@@ -37,7 +39,10 @@ void TForm1::Timer1Timer()
     EnableIf(!ui.QueueLaden1->actions().empty(), ui.QueueLaden1, ui.QueueLschen1, ui.QueueLaden2, ui.QueueLschen2);
 
     EnableIf(!state.Connected && state.CurrentOp != Op::Connecting, ui.ToolButton1, ui.Verbindungaufbauen1);
-    EnableIf(offered, ui.ToolButton2, ui.Verbindungbeenden1, ui.ToolButton3, ui.Reconnect1);
+    // A listing that trickles on, or a command that is returning from its cancel, can be left by ending the
+    // connection; during the rest the cancel is the way out.
+    EnableIf(state.Connected && (!runs || state.MayBeCutOff()), ui.ToolButton2, ui.Verbindungbeenden1);
+    EnableIf(offered, ui.ToolButton3, ui.Reconnect1);
     EnableIf(offered && Queue.Count() > 0, ui.Upload1, ui.Upload2, ui.ToolButton6);
     EnableIf(offered && !selected.empty(), ui.Eigenschaften1, ui.Eigenschaften2, ui.Lschen3, ui.Umbenennen2);
     const bool justConnected = state.Connected && !ui.ListView1->isEnabled();

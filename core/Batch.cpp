@@ -3,13 +3,15 @@
 #include "core/LocalFiles.h"
 #include "core/Session.h"
 
-Batch::Batch(Session& session)
+Batch::Batch(Session& session, Op name)
     : Link(session),
       Running(session.State),
       StartRemoteDir_(session.Folder.CurrentRemoteDir()),
       StartConfirmed(session.Folder.IsConfirmed()),
       StartConnection(session.Ftp.ConnectionNumber())
-{}
+{
+    Running.ShowAs(name);
+}
 
 Batch::~Batch()
 {
@@ -17,11 +19,11 @@ Batch::~Batch()
         Link.LogConnectionLost(Running.Name());
 }
 
-void Batch::Begin(Op name)
+void Batch::Begin()
 {
     Link.Progress.Reset();
     Link.Connection.LoadReconnectAttempts();
-    Running.SetName(name);
+    Running.SetName(Running.ShownName());
 }
 
 bool Batch::Try(const std::string& what, const std::function<Attempt()>& step, const std::function<bool()>& gotFurther)

@@ -24,17 +24,18 @@ enum class Arrival {
     FollowsLinks,
 };
 
-/// An operation of many steps over a connection that may break. It is nameless until `Begin`, so that the command
-/// can ask its questions first.
+/// An operation of many steps over a connection that may break. It is shown under its name from the start, but runs
+/// under it only from `Begin`, so that the command can ask its questions first: a reconnect meanwhile resumes
+/// nothing, and a cancel has nothing to close the connection for.
 class Batch
 {
 public:
     static constexpr int MostTries = 3;
 
-    explicit Batch(Session& session);
+    Batch(Session& session, Op name);
     ~Batch();
 
-    void Begin(Op name);
+    void Begin();
 
     /// Cancelled, or the connection is gone for good. No further step may run.
     bool Stopped() const { return IsCancelled() || Disconnected; }

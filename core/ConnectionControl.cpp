@@ -119,7 +119,9 @@ void ConnectionControl::Cancel()
     ConnectionTimeOutTimer.stop();
     ReconnectTimer.stop();
     const Op cancelled = State.CancellableOp();
-    const bool wasTransfer = IsTransfer(cancelled);
+    // Only a transfer under way is stopped by closing the connection: one that still asks its questions has not
+    // begun.
+    const bool wasTransfer = IsTransfer(State.CurrentOp);
     State.ResetOperation(AbortCause::Cancelled);
 
     if (cancelled == Op::Count) {
@@ -127,7 +129,7 @@ void ConnectionControl::Cancel()
     } else if (cancelled == Op::Delete) {
         Logbook.AddLog("Deletion canceled by user.");
     } else if (cancelled != Op::None) {
-        if (wasTransfer)
+        if (IsTransfer(cancelled))
             Logbook.AddLog(cancelled == Op::Upload ? "Upload canceled by user." : "Download canceled by user.");
         LoadReconnectAttempts();
         ReconnectPending = wasTransfer;

@@ -19,10 +19,10 @@ void DeleteWalker::Delete(Session& session, const RemoteEntries& selection)
 {
     if (!HoldsRealEntries(selection) || !session.MayStartOnline())
         return;
-    Batch batch(session);
+    Batch batch(session, Op::Delete);
     if (!session.User.Confirm({DeleteQuestion(session.Lang, selection.size())}))
         return;
-    batch.Begin(Op::Delete);
+    batch.Begin();
     if (!batch.FindStartFolder(false))
         return;
 

@@ -12,7 +12,7 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
 {
     if (!session.MayStartOnline())
         return;
-    Batch batch(session);
+    Batch batch(session, Op::Download);
     if (!HoldsRealEntries(selection)) {
         selection = session.Folder.List.Rows();
         if (!session.User.Confirm({session.Lang.LangText(Text::DownloadAllQuestion)}))
@@ -27,7 +27,7 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
         return;
     settings.Push("LastDwlFolder", *target);
 
-    batch.Begin(Op::Download);
+    batch.Begin();
     session.Ftp.SendType(true);
     DownloadWalker walker(session, batch, *target);
     walker.Walk(selection);

@@ -9,8 +9,8 @@ void FolderCounter::CountSelection(Session& session, const RemoteEntries& select
 {
     if (!HoldsRealEntries(selection) || !session.MayStartOnline())
         return;
-    Batch batch(session);
-    batch.Begin(Op::Count);
+    Batch batch(session, Op::Count);
+    batch.Begin();
     if (!batch.FindStartFolder())
         return;
 

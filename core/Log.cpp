@@ -52,6 +52,13 @@ std::string RichTextParagraph(const LogLine& line)
     return paragraph + "\\par";
 }
 
+/// Whether the line ends a 530 reply. The lines before the last (the code and a hyphen, or text without a code) give
+/// the server's reason, and the connection must last until they have all arrived.
+bool EndsRefusal(const std::string& trimmed)
+{
+    return trimmed.starts_with("530") && (trimmed.size() == 3 || trimmed[3] != '-');
+}
+
 } // namespace
 
 std::uint32_t ColourOf(LogClass lineClass)
@@ -79,11 +86,13 @@ void Log::AddLog(std::string line)
         line = "> PASS **********";
     } else if (trimmed.starts_with("230")) {
         emit LoginAccepted();
-    } else if (trimmed.starts_with("530")) {
-        // The server's own words come first: they may give another reason, such as too many users.
+    } else if (EndsRefusal(trimmed)) {
+        // The server's own words come first: they may give another reason, such as too many users. The guess
+        // follows them before the connection ends, so that nothing the disconnect logs comes between.
         Write(std::move(line));
+        Write("$ incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.");
         emit LoginRefused();
-        line = "$ incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.";
+        return;
     }
     Write(std::move(line));
 }

@@ -65,6 +65,12 @@ Op OperationState::CancellableOp() const
     return running == Running.rend() ? Op::None : (*running)->ShownName();
 }
 
+bool OperationState::MayBeCutOff() const
+{
+    // The outermost operation is the command itself; once that is to stop, whatever it waits in is returning too.
+    return ShownOp() == Op::Browse || (!Running.empty() && Running.front()->AbortRequested());
+}
+
 bool OperationState::AbortRequested() const
 {
     return !Running.empty() && Running.back()->AbortRequested();

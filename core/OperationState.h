@@ -62,6 +62,11 @@ public:
     /// told to stop, by the name that it shows.
     Op CancellableOp() const;
 
+    /// Whether closing the connection is a fit way out of what runs: a listing, named or not, leaves nothing half
+    /// done, and neither do operations that have been told to stop and are only returning. Anything else is left
+    /// through a cancel, which knows how to stop it.
+    bool MayBeCutOff() const;
+
     /// Whether the innermost operation is to stop.
     bool AbortRequested() const;
 

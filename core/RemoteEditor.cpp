@@ -55,8 +55,8 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
 {
     if (!session.MayStartOnline())
         return;
-    Batch batch(session);
-    batch.Begin(Op::EditFile);
+    Batch batch(session, Op::EditFile);
+    batch.Begin();
 
     const std::optional<std::string> ownName = entry.OwnName();
     if (!ownName) {

@@ -9,8 +9,8 @@ void UploadEngine::Upload(Session& session, UploadQueue& queue)
 {
     if (!session.MayStartOnline())
         return;
-    Batch batch(session);
-    batch.Begin(Op::Upload);
+    Batch batch(session, Op::Upload);
+    batch.Begin();
     session.Ftp.SendType(true);
     if (!batch.FindStartFolder())
         return;

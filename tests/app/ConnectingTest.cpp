@@ -69,7 +69,7 @@ TEST_F(Connecting, CommandsAreOfferedOnlyWhenTheyCanRun)
 
     Server.Once("LIST", {.Hold = true});
     WhenServerHolds([&] {
-        offered({"Abbrechen1"});
+        offered({"Verbindungbeenden1", "Abbrechen1"});
         EXPECT_FALSE(IsEnabled("NeuesVerzeichnis1"));
         EXPECT_FALSE(IsEnabled("Programmeinstellungen1"));
         Server.Release();
@@ -95,20 +95,27 @@ TEST_F(Connecting, AWrongPasswordEndsTheAttempt)
     EXPECT_EQ(Server.ConnectionsAccepted(), 2);
 }
 
-TEST_F(Connecting, ARefusedLoginShowsTheServersOwnReasonBeforeTheProgramsGuess)
+TEST_F(Connecting, ARefusedLoginShowsTheServersWholeReasonBeforeTheProgramsGuess)
 {
-    Server.On("PASS", {.Reply = "530 Too many users"});
+    const std::pair<std::string, Strings> replies[] = {
+        {"530 Too many users", {"530 Too many users."}},
+        {"530-Login refused\r\n530-Your account is locked\r\n   until tomorrow.\r\n530 Ask the administrator",
+         {"530-Login refused.", "530-Your account is locked.", "   until tomorrow.", "530 Ask the administrator."}},
+    };
     Start();
-    PickConnection();
-    AwaitDisconnected();
-    const Strings lines = LogLinesWith("");
-    const auto reason = std::ranges::find(lines, "530 Too many users.");
-    const auto guess =
-        std::ranges::find(lines, " incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.");
-    EXPECT_NE(guess, lines.end());
-    EXPECT_LT(reason, guess);
-    EXPECT_TRUE(WaitUntil([&] { return Server.ConnectionsOpen() == 0; }));
-    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+    for (const auto& [reply, reason] : replies) {
+        SCOPED_TRACE(reply);
+        Server.On("PASS", {.Reply = reply});
+        PickConnection();
+        AwaitDisconnected();
+        Strings expected = reason;
+        expected.emplace_back(" incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.");
+        const Strings lines = LogLinesWith("");
+        const auto first = std::ranges::find(lines, expected.front());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first, lines.end())) << PrintToString(lines);
+        EXPECT_TRUE(WaitUntil([&] { return Server.ConnectionsOpen() == 0; }));
+    }
+    EXPECT_EQ(Server.ConnectionsAccepted(), 2);
 }
 
 TEST_F(Connecting, AMissingPasswordIsAskedForAndNotStored)

@@ -3,6 +3,9 @@
 #include "tests/app/WindowFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
 
 using namespace testing;
 using namespace std::chrono_literals;
@@ -36,6 +39,10 @@ const char* const ConnectionCommands[] = {
     "Upload1",
     "Upload2",
     "ToolButton6",
+    "RelativenPfadndern1",
+    "Relativpfadndern1",
+    "RelativenPfadteilweiseersetzen1",
+    "Relativpfadteilweisendern1",
 };
 
 /// A listing that the server holds, seen through from the window: as it runs, after the user's abort while it runs
@@ -105,6 +112,61 @@ protected:
         EXPECT_EQ(Shown(RemoteView()), rowsListed);
         EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
     }
+
+    /// One line every quarter of a second, for a minute.
+    void TrickleTheNextListing()
+    {
+        std::string listing;
+        for (int line = 100; line < 340; ++line)
+            listing += "-rw-r--r-- 1 u g 1 Jan 01 09:00 f" + std::to_string(line) + "\r\n";
+        Server.Once("LIST", {.Listing = listing, .Trickle = 250ms, .TrickleBytes = listing.size() / 240});
+    }
+
+    /// While the listing runs, and after an abort if so asked, through the disconnect's shortcut. The listing can
+    /// end only once the shortcut's handler has returned to the listing's wait.
+    void DisconnectWhileItTrickles(bool abortFirst)
+    {
+        const std::size_t listings = Server.Commands("LIST").size() + 1;
+        DisconnectPressed = false;
+        When([this, listings] { return Server.Commands("LIST").size() == listings && App->Link.State.Connected; },
+             [this, abortFirst] {
+                 if (abortFirst)
+                     Find<QAction>(Form(), "Abbrechen1").trigger();
+                 const bool offered = WaitUntil(
+                     [this] {
+                         return IsEnabled("Verbindungbeenden1") && IsEnabled("ToolButton2") &&
+                                Panel(StatusDisplay::OperationPanel) == "Anzeigen";
+                     },
+                     2s);
+                 DisconnectPressed = true;
+                 SincePressed.start();
+                 if (offered) {
+                     Press(Form(), Qt::Key_Q, Qt::ControlModifier);
+                 } else {
+                     ADD_FAILURE() << "Disconnect is not offered";
+                     Server.DropConnections();
+                 }
+             });
+    }
+
+    void ExpectEndedWithinASecond()
+    {
+        Await("the disconnect",
+              [this] { return DisconnectPressed && Server.ConnectionsOpen() == 0 && IsIdleAndDisconnected(); });
+        EXPECT_LT(SincePressed.elapsed(), 1000);
+        EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
+        EXPECT_THAT(LogLinesWith("Reconnect"), IsEmpty());
+    }
+
+    bool IsIdleAndDisconnected() const
+    {
+        return !App->Link.Ftp.IsOpen() && !App->Link.State.OperationRuns() && !IsEnabled("Abbrechen1") &&
+               IsEnabled("Verbindungaufbauen1") && Panel(StatusDisplay::ConnectionPanel) == "Disconnected" &&
+               Panel(StatusDisplay::OperationPanel).empty() && Shown(RemoteView()).empty();
+    }
+
+    bool DisconnectPressed = false;
+    QElapsedTimer SincePressed;
 };
 
 TEST_F(RunningListing, TheLoginListingIsShownAndCancelledAsAListing)
@@ -140,6 +202,105 @@ TEST_F(RunningListing, AKeepAliveListingIsShownAndCancelledAsAListing)
     AbortItWhileTheServerHoldsIt();
     Await("the keep-alive listing", [this] { return Server.Commands("LIST").size() == 2 && !Server.IsHolding(); });
     ExpectIdleShowing({".."}, {"..", "b.txt"});
+}
+
+TEST_F(RunningListing, DisconnectEndsATricklingListingAtOnceWhereAbortCannot)
+{
+    StartInDocs();
+    for (const auto& [login, abortFirst] : {std::pair(true, false), {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::string(login ? "the login listing" : "a refresh") + (abortFirst ? ", aborted" : ""));
+        const int connections = Server.ConnectionsAccepted();
+        if (!login)
+            Connect();
+        TrickleTheNextListing();
+        DisconnectWhileItTrickles(abortFirst);
+        if (login)
+            PickConnection();
+        else
+            PressKey(Qt::Key_F5);
+        ExpectEndedWithinASecond();
+
+        Connect();
+        EXPECT_EQ(Shown(RemoteView()), (Strings{"..", "b.txt"}));
+        EXPECT_EQ(Server.ConnectionsAccepted(), connections + 2);
+        Run("Verbindungbeenden1");
+    }
+}
+
+TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
+{
+    StartInDocs();
+    Connect();
+    Server.Once("DELE", {.Hold = true});
+    WhenServerHolds([this] {
+        EXPECT_FALSE(IsEnabled("Verbindungbeenden1"));
+        Find<QAction>(Form(), "Abbrechen1").trigger();
+        DisconnectPressed = true;
+        SincePressed.start();
+        if (!WaitUntil([this] { return IsEnabled("ToolButton2"); }, 2s)) {
+            ADD_FAILURE() << "Disconnect is not offered";
+            Server.Release();
+            return;
+        }
+        EXPECT_EQ(Panel(StatusDisplay::OperationPanel), "Delete");
+        Find<QAction>(Form(), "ToolButton2").trigger();
+    });
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes);
+    Run("Lschen1");
+    Server.Release();
+    ExpectEndedWithinASecond();
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
+
+    Connect();
+    EXPECT_EQ(Shown(RemoteView()), (Strings{"..", "b.txt"}));
+    EXPECT_EQ(Server.ConnectionsAccepted(), 2);
+}
+
+TEST_F(RunningListing, DuringAnUploadAbortIsTheOnlyWayOut)
+{
+    StartInDocs();
+    Connect();
+    Server.Once("STOR", {.Hold = true});
+    WhenServerHolds([this] {
+        EXPECT_TRUE(WaitUntil([this] { return Panel(StatusDisplay::OperationPanel) == "Upload"; }, 2s));
+        EXPECT_TRUE(IsEnabled("Abbrechen1"));
+        EXPECT_FALSE(IsEnabled("Verbindungbeenden1"));
+        EXPECT_FALSE(IsEnabled("ToolButton2"));
+        Server.Release();
+    });
+    Run("Upload1");
+    EXPECT_THAT(Shown(QueueView()), IsEmpty());
+}
+
+TEST_F(RunningListing, WhileACommandAsksItsQuestionAbortNamesIt)
+{
+    StartInDocs();
+    Connect();
+    const auto abortWhileAsked = [this](const std::string& shown) {
+        EXPECT_TRUE(WaitUntil([&] { return Panel(StatusDisplay::OperationPanel) == shown; }, 2s))
+            << "operation panel: " << Panel(StatusDisplay::OperationPanel);
+        EXPECT_TRUE(IsEnabled("Abbrechen1"));
+        Find<QAction>(Form(), "Abbrechen1").trigger();
+        QCoreApplication::processEvents();
+    };
+    ClickRow(RemoteView(), "b.txt");
+    User.Works("Form6", [&](QWidget& dialog) {
+        abortWhileAsked("Download");
+        Click(dialog, "BitBtn1");
+    });
+    Run("Herunterladen1");
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes, [&] { abortWhileAsked("Delete"); });
+    Run("Lschen1");
+
+    EXPECT_TRUE(WaitUntil([this] { return !IsEnabled("Abbrechen1") && Panel(StatusDisplay::OperationPanel).empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(Local / "b.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Server.Root() / "docs/b.txt"));
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+    EXPECT_THAT(Server.Commands("RETR"), IsEmpty());
+    EXPECT_THAT(LogLinesWith("canceled by user"),
+                ElementsAre("Download canceled by user.", "Deletion canceled by user."));
 }
 
 TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLog)

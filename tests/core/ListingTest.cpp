@@ -127,3 +127,30 @@ TEST(Logging, ClassesRepeatsPasswordsAndBothFileFormats)
                       HasSubstr("\\cf2\\b0  PASS"), HasSubstr("\\cf1\\b Gr\\u252?\\u223?e \\{x\\}.\\par"),
                       HasSubstr("\\cf4\\b0  !raw")));
 }
+
+TEST(Logging, ARefusedLoginShowsTheWholeReplyAndTheGuessBeforeTheConnectionEnds)
+{
+    const std::string guess = " incorrect USERNAME or PASSWORD. please verify settigs in the connections-dialog.";
+    const std::vector<std::pair<Strings, Strings>> cases = {
+        {{"530 Too many users"}, {"530 Too many users.", guess}},
+        {{"530-Login refused", "530-Your account is locked", "   until tomorrow.", "530 Ask the administrator"},
+         {"530-Login refused.", "530-Your account is locked.", "   until tomorrow.", "530 Ask the administrator.",
+          guess}},
+        {{"530"}, {"530.", guess}},
+    };
+    for (const auto& [reply, shown] : cases) {
+        SCOPED_TRACE(reply.front());
+        Log log;
+        Strings shownAtTheEnd;
+        int refusals = 0;
+        QObject::connect(&log, &Log::LoginRefused, [&] {
+            ++refusals;
+            for (const LogLine& line : log.Lines())
+                shownAtTheEnd.push_back(line.Text);
+        });
+        for (const std::string& line : reply)
+            log.AddLog(line);
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(shownAtTheEnd, shown);
+    }
+}

@@ -76,12 +76,17 @@ ScriptedUser::~ScriptedUser()
         ADD_FAILURE() << "Left unanswered: " << TextOf(*window).toStdString();
 }
 
-ScriptedUser& ScriptedUser::Answers(const QString& text, QMessageBox::StandardButton button)
+ScriptedUser& ScriptedUser::Answers(const QString& text, QMessageBox::StandardButton button,
+                                    std::function<void()> first)
 {
     Steps.push_back(
         {"a message box with \"" + text + '"',
          [text](const QWidget& window) { return window.inherits("QMessageBox") && TextOf(window).contains(text); },
-         [button](QWidget& box) { ClickStandard(box, QDialogButtonBox::StandardButton(button)); }});
+         [button, first = std::move(first)](QWidget& box) {
+             if (first)
+                 first();
+             ClickStandard(box, QDialogButtonBox::StandardButton(button));
+         }});
     return *this;
 }
 

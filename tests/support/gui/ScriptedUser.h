@@ -22,8 +22,9 @@ public:
     ScriptedUser();
     ~ScriptedUser() override;
 
-    /// A message box whose text contains `text`.
-    ScriptedUser& Answers(const QString& text, QMessageBox::StandardButton button = QMessageBox::Ok);
+    /// A message box whose text contains `text`. `first` runs while the box stands, before the button is pressed.
+    ScriptedUser& Answers(const QString& text, QMessageBox::StandardButton button = QMessageBox::Ok,
+                          std::function<void()> first = {});
 
     /// An input box: replaces its text and presses OK.
     ScriptedUser& Enters(const QString& text);
