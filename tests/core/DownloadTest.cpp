@@ -554,11 +554,12 @@ TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
     Rig rig;
     rig.PutRemote({{"f", content}});
     PutFile(rig.Target / "f", content.substr(0, 1'000'000));
+    rig.Opts.Timeout = 1;
     rig.Connect();
     rig.User.FileAnswer = FileAction::Append;
     rig.Server.On("REST", {.Reply = "350 Restarting."});
     rig.Server.On("RETR f", {.BreakDataAfter = 1'000});
-    rig.Server.Once("RETR f", {.BreakDataAfter = 700'000});
+    rig.Server.Once("RETR f", {.StallAfter = 700'000});
     rig.Download({"f"});
 
     EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", content.substr(0, 1'000'000)}}))
