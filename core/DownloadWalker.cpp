@@ -75,7 +75,10 @@ bool DownloadWalker::DownloadNext(const std::string& name)
         }
         return Run.IsIn(WalkDir) ? download.DownloadFile() : Attempt::Repeat;
     };
-    return Run.Try(JoinPath(WalkDir, name), step, [&] { return download.GotFurther(); });
+    if (Run.Try(JoinPath(WalkDir, name), step, [&] { return download.GotFurther(); }))
+        return true;
+    download.LeaveWhatIsVouchedFor();
+    return false;
 }
 
 FolderVerdict DownloadWalker::PrepareLocalFolder(const std::string& folder)

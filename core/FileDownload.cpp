@@ -36,7 +36,7 @@ bool FileDownload::Decide(ExistsJudge& judge)
         Chosen = Plan::Overwrite;
     } else if (verdict == FileVerdict::Append && (!BytesTotal || GetLocalFileSize(LocalPath) < BytesTotal)) {
         Chosen = Plan::Append;
-        MostAtTarget = GetLocalFileSize(LocalPath);
+        MostAtTarget = Vouched = GetLocalFileSize(LocalPath);
     }
     return Chosen != Plan::Undecided;
 }
@@ -82,25 +82,29 @@ Attempt FileDownload::Receive(bool resume)
     if (!Link.Ftp.SendType(true))
         return Attempt::Failed;
 
-    const std::int64_t offset = resume ? GetLocalFileSize(Into) : 0;
-    Link.Progress.Start(BytesTotal.value_or(0), offset);
+    const std::int64_t stump = resume ? GetLocalFileSize(Into) : 0;
+    const ResumePoint from = resume ? ResumePointIn(stump) : ResumePoint{};
+    Link.Progress.Start(BytesTotal.value_or(0), from.Offset);
     const TransferResult result = [&] {
         const TFileBeside::Lending lending(Replacement ? &*Replacement : nullptr);
-        return resume ? Link.Ftp.RestGet(RemoteName, Into) : Link.Ftp.Get(RemoteName, Into);
+        return resume ? Link.Ftp.RestGet(RemoteName, Into, from.Offset) : Link.Ftp.Get(RemoteName, Into);
     }();
     Link.Progress.Stop();
 
     if (result.Started) {
         LastResumeFailed = resume && !result.Succeeded;
-        LastResumeOffset = offset;
         TotalWhenWritten = BytesTotal;
         ConnectionWasLost = !Link.Ftp.IsOpen();
+        if (resume) {
+            LastResumedFrom = stump;
+            JudgeResume(from, stump, result);
+        } else {
+            Vouched = GetLocalFileSize(Into); // every byte came in order from the start
+            HoldsUnvouched = false;
+        }
     } else if (resume && Link.Ftp.IsOpen()) {
         ServerRestarts = false;
     }
-    // What came after the stump is the file's beginning once more, which must not be taken for its end.
-    if (result.Started && resume && !result.Succeeded && StartedOver(offset))
-        TakeBackResume();
     if (!result.Succeeded)
         return Attempt::Failed;
     if (HasExpectedSize(resume))
@@ -114,33 +118,69 @@ Attempt FileDownload::Receive(bool resume)
     return Run.Fail("it arrived with the wrong size");
 }
 
-// The stump as it was before the resume is sound, and stays, should this file be given up: a user's first half under
-// the append rule is left as the user had it.
-void FileDownload::TakeBackResume()
+// A resume begins a little before the end of the stump, so that the server sends again some bytes that we hold. They
+// are compared before anything is written, so a server that begins elsewhere changes nothing. They show that it began
+// at the offset, rather than at byte 0 as one that ignores the offset does, only where they differ from the file's
+// first bytes. One byte further on they do, unless the stump begins and ends with runs of a single byte.
+FileDownload::ResumePoint FileDownload::ResumePointIn(std::int64_t stump) const
 {
+    constexpr std::int64_t overlap = 4096;
+    const std::int64_t first = stump - std::clamp<std::int64_t>(stump - 1, 0, overlap);
     try {
-        TruncateLocalFile(Into, LastResumeOffset);
+        for (const std::int64_t offset : {first, first + 1}) {
+            const auto count = static_cast<std::size_t>(stump - offset);
+            if (count > 0 && LocalFileBytes(Into, offset, count) != LocalFileBytes(Into, 0, count))
+                return {.Offset = offset, .Telling = true};
+        }
     } catch (const std::system_error&) {
     }
+    return {.Offset = first, .Telling = false};
+}
+
+// The bytes that a resume adds are vouched for once the server has shown that it begins at the offset: by sending
+// the stump's end as it is where that differs from the file's start, or by the count of a resume that ends. One that
+// sends other bytes, or more than the file has after the offset, began elsewhere, and no offset of it is built on.
+void FileDownload::JudgeResume(const ResumePoint& from, std::int64_t stump, const TransferResult& result)
+{
+    const bool tooMany = BytesTotal && result.Bytes > *BytesTotal - from.Offset;
+    if (result.Diverged || tooMany) {
+        TakeBackResume();
+        return;
+    }
+    const bool ended = result.Succeeded && BytesTotal && result.Bytes == *BytesTotal - from.Offset;
+    const std::int64_t size = GetLocalFileSize(Into);
+    if ((from.Telling && result.Bytes >= stump - from.Offset) || ended) {
+        Vouched = std::max(Vouched, size);
+        HoldsUnvouched = false;
+    } else if (size > Vouched) {
+        HoldsUnvouched = true;
+    }
+}
+
+void FileDownload::LeaveWhatIsVouchedFor()
+{
+    if (!HoldsUnvouched)
+        return;
+    try {
+        TruncateLocalFile(Into, Vouched);
+    } catch (const std::system_error&) {
+    }
+    HoldsUnvouched = false;
+}
+
+// Should this file be given up, what stays is sound: a user's first half under the append rule is left as the user
+// had it.
+void FileDownload::TakeBackResume()
+{
+    Vouched = std::min(Vouched, LastResumedFrom);
+    try {
+        TruncateLocalFile(Into, Vouched);
+    } catch (const std::system_error&) {
+    }
+    HoldsUnvouched = false;
     LastResumeFailed = false;
     TotalWhenWritten.reset();
     FetchWhole = true;
-}
-
-// The bytes of a stump are the file's own, since they came in order from wherever its transfers began. A server that
-// accepts an offset and yet sends from the start shows itself in the bytes that follow the stump. A file whose content
-// repeats just so is fetched once more than needed.
-bool FileDownload::StartedOver(std::int64_t offset) const
-{
-    const std::int64_t added = GetLocalFileSize(Into) - offset;
-    if (offset <= 0 || added <= 0)
-        return false;
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>({added, offset, 64 * 1024}));
-    try {
-        return LocalFileBytes(Into, offset, count) == LocalFileBytes(Into, 0, count);
-    } catch (const std::system_error&) {
-        return true; // nothing that cannot be read is vouched for
-    }
 }
 
 /// A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.

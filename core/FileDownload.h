@@ -2,6 +2,7 @@
 
 #include "core/Batch.h"
 #include "core/ExistsJudge.h"
+#include "core/FtpCommands.h"
 #include "platform/FileStream.h"
 
 /// One file of the current remote folder on its way to the disk, over as many tries as it takes. The exists rule is
@@ -24,13 +25,27 @@ public:
     /// After a failure: whether more of the file is at the target than ever before.
     bool GotFurther();
 
+    /// Once the file is given up: cuts off what resumes added while the server had not shown that it begins at the
+    /// offset, so that nothing is built on it later.
+    void LeaveWhatIsVouchedFor();
+
 private:
     enum class Plan { Undecided, Fetch, Overwrite, Append };
 
+    struct ResumePoint {
+        std::int64_t Offset = 0;
+        /// The stump's bytes from the offset on differ from its first ones, which a server that ignores the offset
+        /// would send in their place.
+        bool Telling = false;
+    };
+
     Attempt Receive(bool resume);
-    /// Whether a resume that failed wrote, at its offset, the bytes that the file begins with.
-    bool StartedOver(std::int64_t offset) const;
-    /// Cuts the stump back to where the last resume began, and fetches the file whole from now on.
+    ResumePoint ResumePointIn(std::int64_t stump) const;
+    /// Weighs what the server sent for a resume: whether it shows that the server began at the offset, or that it
+    /// began elsewhere.
+    void JudgeResume(const ResumePoint& from, std::int64_t stump, const TransferResult& result);
+    /// Cuts the stump back to what is vouched for and at most to where the last resume began, and fetches the file
+    /// whole from now on.
     void TakeBackResume();
     bool HasExpectedSize(bool resumed);
     bool HasOwnStump() const;
@@ -54,7 +69,13 @@ private:
     bool ConnectionWasLost = false;
     /// The last transfer that wrote to the stump resumed it, and failed.
     bool LastResumeFailed = false;
-    std::int64_t LastResumeOffset = 0;
+    /// The size of the stump before the last resume.
+    std::int64_t LastResumedFrom = 0;
+    /// How much of the target is known to be the file's own: what the user asked to have completed, what came from
+    /// byte 0, and what resumes added once the server had shown that it begins at the offset asked for.
+    std::int64_t Vouched = 0;
+    /// A resume has added bytes past what is vouched for.
+    bool HoldsUnvouched = false;
     bool ServerRestarts = true;
     /// No offset of this server is to be built on for this file any more.
     bool FetchWhole = false;

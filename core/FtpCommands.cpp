@@ -132,9 +132,10 @@ TransferResult FtpCommands::Get(const std::string& remoteName, const std::string
     return Transfer(&TFtpClient::Get, remoteName, localPath);
 }
 
-TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath)
+TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset)
 {
-    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath);
+    const QScopedValueRollback exactOffset(KFTP.Options, KFTP.Options + TFtpOptions{ftpNoAutoResumeAt});
+    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath, offset);
     if (!result.Started && IsOpen()) {
         // The server keeps an unused offset, and would apply it to the next file in either direction.
         const QScopedValueRollback reason(LastError);
@@ -165,5 +166,5 @@ TransferResult FtpCommands::Transfer(Request request, const std::string& remoteN
     KFTP.LocalFileName = localPath;
     KFTP.RestartOffset = offset;
     const bool succeeded = RunOn(remoteName, request);
-    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes()};
+    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged()};
 }

@@ -12,6 +12,8 @@ struct TransferResult {
     /// The server accepted the command, so the target has been written to.
     bool Started = false;
     std::int64_t Bytes = 0;
+    /// A download that began inside its local file was sent other bytes than the file holds there.
+    bool Diverged = false;
 };
 
 /// The client's blocking operations, with arguments and results in place of properties.
@@ -68,7 +70,9 @@ public:
     TransferResult Put(const std::string& localPath, const std::string& remoteName);
     TransferResult Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
     TransferResult Get(const std::string& remoteName, const std::string& localPath);
-    TransferResult RestGet(const std::string& remoteName, const std::string& localPath);
+    /// Asks for the file from the offset on. The local file's bytes from there to its end must arrive again, and are
+    /// compared rather than written.
+    TransferResult RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset);
 
 private:
     using Request = bool (TFtpClient::*)();

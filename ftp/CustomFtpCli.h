@@ -88,6 +88,8 @@ public:
     std::int64_t TransferredBytes() const { return TransferredBytes_; }
     /// The server accepted the transfer command of the latest request. Until then a download's local file is untouched.
     bool TransferStarted() const { return Transfer.StartReplyFlag; }
+    /// The latest download restarted inside its local file, and the server sent other bytes than the file holds there.
+    bool TransferDiverged() const { return Transfer.Diverged; }
 
     /// Ends both connections at once. A running request fails with 426, without an event if it had no connection yet.
     virtual void AbortSession();
@@ -203,6 +205,10 @@ private:
         int DataCloseError = 0;
         std::int64_t StartTick = 0;
         std::string Refusal{}; ///< Why the latest connection to the data port was turned away.
+        /// Of a download that restarts inside its local file: the bytes that the file holds from the offset on and
+        /// that have yet to arrive. They are compared, not written.
+        std::int64_t HeldBytes = 0;
+        bool Diverged = false;
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.
@@ -278,6 +284,7 @@ private:
     void StartDownload(TFtpRequest code, TFtpStep step, const std::string& dataCommandName);
     void StartReceiving();
     void DataReceived();
+    bool PassHeldBytes(std::string_view& bytes);
     void ShowReceivedLines(std::string_view block);
     void FailWriting(const std::error_code& reason);
 

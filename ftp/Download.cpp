@@ -31,8 +31,13 @@ void TCustomFtpCli::StartDownload(TFtpRequest code, TFtpStep step, const std::st
     if (!StartTransfer(code, step, Direction::Download, command))
         return;
     try {
-        if (!DisplayFileFlag)
-            LocalStream.OpenForWriting(LocalFileName, RestartOffset, LocalFileLock());
+        if (!DisplayFileFlag) {
+            // A restart inside the file leaves what is there as it is, so that bytes which turn out to come from
+            // elsewhere have changed nothing.
+            if (RestartOffset > 0)
+                Transfer.HeldBytes = std::max<std::int64_t>(LocalFileSize(LocalFileName) - RestartOffset, 0);
+            LocalStream.OpenForWriting(LocalFileName, RestartOffset + Transfer.HeldBytes, LocalFileLock());
+        }
     } catch (const std::system_error&) {
         LastReply_ = "Unable to open local file " + LocalFileName;
         return FailTransfer(FtpUnavailable, LastReply_);
@@ -66,8 +71,10 @@ void TCustomFtpCli::DataReceived()
         return BreakDataConnection("! Data: Receive error " + std::to_string(DataSocket.LastError()));
     if (count <= 0)
         return;
-    const std::string_view bytes(block.data(), count);
+    std::string_view bytes(block.data(), count);
     TransferredBytes_ += count;
+    if (!PassHeldBytes(bytes))
+        return BreakDataConnection("! Data differs from the local file", "426 Data differs from the local file");
     try {
         if (LocalStream.IsOpen())
             LocalStream.Write(bytes);
@@ -76,6 +83,24 @@ void TCustomFtpCli::DataReceived()
     }
     if (DisplayFileFlag)
         ShowReceivedLines(bytes);
+}
+
+// Takes off the bytes that the local file holds already, once they have been found equal to it. A server that sends
+// others did not begin where it agreed to.
+bool TCustomFtpCli::PassHeldBytes(std::string_view& bytes)
+{
+    if (Transfer.HeldBytes <= 0)
+        return true;
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Transfer.HeldBytes, std::ssize(bytes)));
+    const std::int64_t at = RestartOffset + TransferredBytes_ - std::ssize(bytes);
+    try {
+        Transfer.Diverged = LocalFileBytes(LocalFileName, at, count) != bytes.substr(0, count);
+    } catch (const std::system_error&) {
+        Transfer.Diverged = true; // nothing that cannot be read is vouched for
+    }
+    Transfer.HeldBytes -= static_cast<std::int64_t>(count);
+    bytes.remove_prefix(count);
+    return !Transfer.Diverged;
 }
 
 void TCustomFtpCli::ShowReceivedLines(std::string_view block)

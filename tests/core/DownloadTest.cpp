@@ -40,16 +40,19 @@ TEST_F(Downloading, WalksFilesBeforeFoldersAndReportsTheDeepestFirst)
 
 TEST(DownloadRules, EachRuleLeavesTheRightBytesWithAndWithoutSize)
 {
-    const std::tuple<FileAction, std::string, std::string> cases[] = {
-        {FileAction::Skip, "old", "old"},
-        {FileAction::Overwrite, "a longer one", "abcdef"},
-        {FileAction::OverwriteIfSizeDiffers, "123456", "123456"},
-        {FileAction::OverwriteIfSizeDiffers, "", "abcdef"},
-        {FileAction::Append, "12", "12cdef"},
-        {FileAction::Append, "1234567", "1234567"},
+    // A stump that ends otherwise than the file does at that place is no start of it: the file comes whole in a second
+    // try.
+    const std::tuple<FileAction, std::string, std::string, int> cases[] = {
+        {FileAction::Skip, "old", "old", 1},
+        {FileAction::Overwrite, "a longer one", "abcdef", 1},
+        {FileAction::OverwriteIfSizeDiffers, "123456", "123456", 1},
+        {FileAction::OverwriteIfSizeDiffers, "", "abcdef", 1},
+        {FileAction::Append, "ab", "abcdef", 1},
+        {FileAction::Append, "a2", "abcdef", 2},
+        {FileAction::Append, "1234567", "1234567", 1},
     };
     for (const bool sizeWorks : {true, false}) {
-        for (const auto& [answer, before, after] : cases) {
+        for (const auto& [answer, before, after, tries] : cases) {
             Rig rig;
             rig.PutRemote({{"f", "abcdef"}});
             PutFile(rig.Target / "f", before);
@@ -59,7 +62,7 @@ TEST(DownloadRules, EachRuleLeavesTheRightBytesWithAndWithoutSize)
             rig.User.FileAnswer = answer;
             rig.Download({"f"});
             EXPECT_EQ(rig.Downloaded()["f"], after) << rig.LogText();
-            EXPECT_EQ(rig.Server.Commands("SIZE").size(), 1);
+            EXPECT_EQ(rig.Server.Commands("SIZE").size(), tries) << before;
         }
     }
 }
@@ -192,7 +195,7 @@ TEST_F(Downloading, ATryThatGetsFurtherIsNotCounted)
     Download({"f"});
 
     EXPECT_TRUE(Downloaded()["f"] == Big) << LogText();
-    EXPECT_EQ(Server.Commands("REST").size(), 7);
+    EXPECT_EQ(Server.Commands("REST").size(), 8);
 }
 
 TEST_F(Downloading, ACancelledRunLeavesNothingToTheNext)
@@ -318,14 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartOver{"TheUsersFirstHalfByTheAppendRule",
                   FirstHalf,
                   FileAction::Append,
-                  {"REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
                   {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."}},
         StartOver{"TheUsersFirstHalfStaysWhileTheWholeFileComesBesideIt",
                   FirstHalf,
                   FileAction::Append,
-                  {"REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
                   {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."},
@@ -333,14 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartOver{"ItsOwnStumpOfANameThatDidNotExist",
                   std::nullopt,
                   FileAction::Skip,
-                  {"RETR stall.bin", "REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"RETR stall.bin", "REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
                   {"Download stall.bin.", "Download stall.bin.", "Append stall.bin %.", "Download stall.bin.",
                    "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "$Given up: /stall.bin (426 Timeout).", "Download next."}},
         StartOver{"ItsOwnStumpBesideAnOlderFileByTheOverwriteRule",
                   "older",
                   FileAction::Overwrite,
-                  {"RETR stall.bin", "REST 500000", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
+                  {"RETR stall.bin", "REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
                   {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
                    "Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "$Given up: /stall.bin (426 Timeout).", "Download next."}}),
@@ -363,7 +366,7 @@ TEST_F(Downloading, AReplacingDownloadThatBreaksLeavesTheOlderFileAsItWas)
     for (const std::string name : {"new", "big"}) {
         transfers.push_back("RETR " + name);
         for (int failures = 0; failures < Batch::MostTries; ++failures)
-            transfers.insert(transfers.end(), {"REST 1000000", "RETR " + name});
+            transfers.insert(transfers.end(), {"REST 995904", "RETR " + name});
     }
     EXPECT_THAT(Server.Commands("RE"), ElementsAreArray(transfers));
 
@@ -406,7 +409,7 @@ TEST_F(Downloading, AReplacingDownloadGrowsBesideTheOlderFileAndTakesItsPlaceOnc
 
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}})) << Downloaded().size() << " files";
     EXPECT_EQ(fs::status(Target / "big").permissions(), fs::perms(0640));
-    EXPECT_THAT(Server.Commands("RE"), ElementsAre("RETR big", "REST 1000000", "RETR big"));
+    EXPECT_THAT(Server.Commands("RE"), ElementsAre("RETR big", "REST 995904", "RETR big"));
     EXPECT_THAT(LogText(), Not(HasSubstr("Given up")));
 }
 
@@ -508,8 +511,8 @@ TEST_F(Downloading, ACancelledReplacementLeavesTheOlderFileAndNothingBesideIt)
     EXPECT_THAT(LogText(), HasSubstr("Download canceled by user."));
 }
 
-// A resume goes wrong in a way that its bytes do not give away: the server honours REST at the wrong place until the
-// stump has the file's size, or sends the whole file after it and calls that a success. Every whole fetch after it
+// A resume goes wrong: the server honours REST at the wrong place until the stump would have the file's size, or
+// sends the whole file after it and calls that a success. Every whole fetch after it
 // stalls: the user's first half is all that may stay.
 TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightSize)
 {
@@ -529,8 +532,74 @@ TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightS
         EXPECT_TRUE(rig.Downloaded() == (FileTree{{"stall.bin", FirstHalf}}))
             << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["stall.bin"].size();
         // One resume, and whole fetches after it.
-        EXPECT_THAT(rig.Server.Commands("REST"), ElementsAre("REST 500000")) << trace;
+        EXPECT_THAT(rig.Server.Commands("REST"), ElementsAre("REST 495904")) << trace;
         EXPECT_THAT(rig.Server.Commands("RETR"), SizeIs(Ge(3))) << trace;
         EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /stall.bin")) << trace;
     }
+}
+
+namespace {
+
+std::string Repeated(const std::string& piece, std::size_t size)
+{
+    std::string content;
+    while (content.size() < size)
+        content += piece;
+    content.resize(size);
+    return content;
+}
+
+} // namespace
+
+// Content that repeats cannot tell by itself where a server began. Every transfer breaks after 700,000 bytes, and the
+// user has the first megabyte: a server that begins at the offset has the file completed, and one that answers REST
+// and sends from byte 0 leaves the user's megabyte as it was.
+TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAndNeverMadeWrongWhereItDoesNot)
+{
+    constexpr std::size_t size = 3'000'000;
+    const std::pair<const char*, std::string> contents[] = {
+        {"zeros", std::string(size, '\0')},
+        {"a 4 KiB piece repeated", Repeated(RandomBytes(4096, 8), size)},
+        {"zeros and then other bytes", std::string(1'200'000, '\0') + RandomBytes(size - 1'200'000, 9)},
+    };
+    for (const auto& [name, content] : contents) {
+        for (const bool honoured : {true, false}) {
+            Rig rig;
+            rig.PutRemote({{"f", content}});
+            const std::string stump = content.substr(0, 1'000'000);
+            PutFile(rig.Target / "f", stump);
+            rig.Connect();
+            rig.User.FileAnswer = FileAction::Append;
+            if (!honoured)
+                rig.Server.On("REST", {.Reply = "350 Restarting."});
+            rig.Server.On("RETR f", {.BreakDataAfter = 700'000});
+            rig.Download({"f"});
+
+            const std::string trace = std::string(name) + (honoured ? ", honoured" : ", ignored");
+            EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", honoured ? content : stump}}))
+                << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
+            EXPECT_EQ(rig.LogText().find("$Given up") == std::string::npos, honoured) << trace;
+        }
+    }
+}
+
+// What a resume added while the server could have begun at byte 0 as well is not left to be built on: the file is
+// given up after a resume that brought zeros where the file holds other bytes.
+TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
+{
+    const std::string content = std::string(1'200'000, '\0') + RandomBytes(1'800'000, 9);
+    Rig rig;
+    rig.PutRemote({{"f", content}});
+    PutFile(rig.Target / "f", content.substr(0, 1'000'000));
+    rig.Opts.Timeout = 1;
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.On("REST", {.Reply = "350 Restarting."});
+    rig.Server.On("RETR f", {.BreakDataAfter = 1'000});
+    rig.Server.Once("RETR f", {.StallAfter = 700'000});
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", content.substr(0, 1'000'000)}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
+    EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /f"));
 }

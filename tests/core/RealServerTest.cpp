@@ -70,6 +70,22 @@ TEST_P(RealServer, TheOffsetOfAResumeThatNeverStartedShiftsNoOtherFile)
     EXPECT_TRUE(Downloaded()["a"] == content);
 }
 
+// A resume asks again for the end of the stump, which each server sends as the file holds it, zeros too.
+TEST_P(RealServer, AResumeHasTheStumpsEndSentAgainAsItIs)
+{
+    const std::string zeros(1'000'000, '\0');
+    const std::string other = RandomBytes(1'000'000, 3);
+    Serve({{"zeros", zeros}, {"other", other}});
+    PutFile(Target / "zeros", zeros.substr(0, 300'000));
+    PutFile(Target / "other", other.substr(0, 300'001));
+    User.FileAnswer = FileAction::Append;
+    LogIn();
+
+    Download({"zeros", "other"});
+    EXPECT_TRUE(Downloaded() == (FileTree{{"zeros", zeros}, {"other", other}})) << LogText();
+    EXPECT_THAT(LogText(), Not(HasSubstr("Overwrite")));
+}
+
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)
 {
     Serve({{"real.html", "precious"}});

@@ -234,6 +234,31 @@ TEST_F(Transfer, OffsetCountsOnlyWhereTheServerAgreedAndNeverOutlivesATransfer)
     EXPECT_THAT(Server.Commands("REST"), ElementsAre("REST 5", "REST 100", "REST 7"));
 }
 
+// A restart before the end of the local file has the bytes that the file holds sent again, and compares them. Where
+// they differ, whether the server began elsewhere or the file is no start of this one, nothing is written.
+TEST_F(Transfer, ARestartInsideTheLocalFileWritesNothingUnlessWhatItHoldsArrivesAgain)
+{
+    std::string altered = Content.substr(0, 300'000);
+    altered[250'000] ^= 1;
+    const std::tuple<const char*, std::string, bool, bool> cases[] = {
+        {"honoured", Content.substr(0, 300'000), true, false},
+        {"ignored", Content.substr(0, 300'000), false, true},
+        {"another file's start", altered, true, true},
+    };
+    LogIn();
+    for (const auto& [name, stump, honoured, diverges] : cases) {
+        const std::string target = Prepare(Get);
+        PutFile(target, stump);
+        Server.On("REST", honoured ? FtpAction{} : FtpAction{.Reply = "350 Restarting."});
+        Client.Options = {ftpAcceptLF, ftpNoAutoResumeAt};
+        Client.RestartOffset = 200'000;
+        EXPECT_EQ(Run(&TFtpClient::BeginRestGet), diverges ? 426 : 0) << name;
+        EXPECT_EQ(Client.TransferDiverged(), diverges) << name;
+        EXPECT_TRUE(FileContent(target) == (diverges ? stump : Content)) << name;
+    }
+    EXPECT_THAT(Server.Commands("REST"), Each(Eq("REST 200000")));
+}
+
 TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
 {
     UsePassiveMode();
