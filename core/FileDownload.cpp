@@ -128,8 +128,10 @@ FileDownload::ResumePoint FileDownload::ResumePointIn(std::int64_t stump) const
     const std::int64_t first = stump - std::clamp<std::int64_t>(stump - 1, 0, overlap);
     try {
         for (const std::int64_t offset : {first, first + 1}) {
+            if (offset >= stump)
+                break;
             const auto count = static_cast<std::size_t>(stump - offset);
-            if (count > 0 && LocalFileBytes(Into, offset, count) != LocalFileBytes(Into, 0, count))
+            if (LocalFileBytes(Into, offset, count) != LocalFileBytes(Into, 0, count))
                 return {.Offset = offset, .Telling = true};
         }
     } catch (const std::system_error&) {

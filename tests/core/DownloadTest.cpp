@@ -583,6 +583,22 @@ TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAn
     }
 }
 
+// A stump too short to hold bytes that the server could send again is completed as well.
+TEST(DownloadResume, AStumpOfNoneOrOneByteIsCompletedToo)
+{
+    const std::string content = RandomBytes(10'000, 3);
+    for (const std::size_t stump : {0, 1}) {
+        Rig rig;
+        rig.PutRemote({{"f", content}});
+        PutFile(rig.Target / "f", content.substr(0, stump));
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Download({"f"});
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", content}})) << stump << " bytes";
+        EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up"))) << stump << " bytes";
+    }
+}
+
 // What a resume added while the server could have begun at byte 0 as well is not left to be built on: the file is
 // given up after a resume that brought zeros where the file holds other bytes.
 TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
