@@ -53,30 +53,19 @@ struct LargeFile : TempFolder {
     }
 };
 
-/// Files of 1 KiB in 50 folders.
+/// Files of 1 KiB in 50 folders, or older copies of them: other bytes at the same names, between 100 B and 3 KiB and
+/// never 1 KiB, so that a file that is not fetched again differs from the new one even in its size.
 struct SmallFiles : TempFolder {
-    explicit SmallFiles(int count) : SmallFiles(count, [](int) { return 1024; }, 0) {}
+    enum class Age { New, Older };
 
-protected:
-    SmallFiles(int count, int (*size)(int), int seed)
+    explicit SmallFiles(int count, Age age = Age::New)
     {
         for (int i = 0; i < count; ++i) {
+            const int olderSize = 100 + i * 389 % 2973;
+            const int size = age == Age::New ? 1024 : olderSize == 1024 ? 1023 : olderSize;
             PutFile(*this / "folder" + std::to_string(i % Folders) + "/file" + std::to_string(i),
-                    RandomBytes(size(i), seed + i));
+                    RandomBytes(size, age == Age::New ? i : count + i));
         }
-    }
-};
-
-/// Other bytes at the names of SmallFiles, between 100 B and 3 KiB and never 1 KiB: a file that was not fetched again
-/// differs from the new one, even in its size.
-struct OlderCopies : SmallFiles {
-    explicit OlderCopies(int count) : SmallFiles(count, &SizeOf, count) {}
-
-private:
-    static int SizeOf(int i)
-    {
-        const int size = 100 + i * 389 % 2973;
-        return size == 1024 ? 1023 : size;
     }
 };
 
@@ -135,8 +124,7 @@ public:
     /// A site fetched again over an older copy of it, each file replaced.
     void Replace()
     {
-        const SmallFiles tree(5000);
-        const OlderCopies older(5000);
+        const SmallFiles tree(5000), older(5000, SmallFiles::Age::Older);
         const auto times = TakeTurns(
             Way::Down, {{Client::Tessaro, tree, &older}, {Client::Lftp, tree, &older}, {Client::Tessaro, tree}});
         RatioRow("replacing 5,000 files down, against lftp", times[0], times[1], 1.5);
@@ -276,7 +264,8 @@ int main(int argc, char** argv)
 {
     const std::vector<std::pair<QString, void (Bench::*)()>> sections = {
         {"large", &Bench::Large},   {"small", &Bench::Small},   {"replace", &Bench::Replace},
-        {"memory", &Bench::Memory}, {"window", &Bench::Window}};
+        {"memory", &Bench::Memory}, {"window", &Bench::Window},
+    };
 
     const QCoreApplication application(argc, argv);
     QCommandLineParser parser;
