@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -38,19 +39,37 @@ void LftpMirror(const std::string& url, const std::string& arguments)
     Execute("lftp", {"--norc", "-c", settings + "open " + url + "; mirror --no-perms " + arguments});
 }
 
+namespace {
+
+constexpr std::int64_t Mebibyte = 1 << 20;
+
+} // namespace
+
+void RequireRoom(const std::string& folder, std::int64_t mebibytes)
+{
+    Require(std::cmp_greater(std::filesystem::space(folder).available, mebibytes * Mebibyte),
+            "finding " + std::to_string(mebibytes) + " MiB of room in " + folder);
+}
+
 void WriteLargeFile(const std::string& path, std::int64_t mebibytes, int stride)
 {
-    constexpr std::int64_t mebibyte = 1 << 20;
     std::ofstream file(path);
-    const std::int64_t needed = mebibytes + mebibytes / stride;
-    Require(std::cmp_greater(std::filesystem::space(path).available, needed * mebibyte),
-            "finding " + std::to_string(needed) + " MiB of room below $TMPDIR");
-    std::string piece = RandomBytes(mebibyte);
+    RequireRoom(std::filesystem::path(path).parent_path(), mebibytes + mebibytes / stride);
+    std::string piece = RandomBytes(Mebibyte);
     for (std::int64_t place = stride - 1; place < mebibytes; place += stride) {
         std::ranges::copy(std::to_string(place), piece.begin());
-        file.seekp(place * mebibyte) << piece;
+        file.seekp(place * Mebibyte) << piece;
     }
     Require(file.flush().good(), "writing " + path);
+}
+
+std::string FileSystemType(const std::string& path)
+{
+    // Not statfs: its magic number is the same for ext2, ext3 and ext4.
+    std::istringstream lines(Execute("df", {"--output=fstype", path}));
+    std::string heading, type;
+    lines >> heading >> type;
+    return type;
 }
 
 double SecondsOf(const std::function<void()>& work)

@@ -16,8 +16,14 @@ std::string Execute(const std::string& program, const std::vector<std::string>& 
 /// lftp in active mode on one connection, without the commands that copy permissions and times.
 void LftpMirror(const std::string& url, const std::string& arguments);
 
+/// Throws unless the file system of the folder has that much room left.
+void RequireRoom(const std::string& folder, std::int64_t mebibytes);
+
 /// Writes every `stride`th mebibyte and leaves holes between. Throws unless there is room for a whole copy too.
 void WriteLargeFile(const std::string& path, std::int64_t mebibytes, int stride = 1);
+
+/// The type of the file system that holds the path, as in "ext4" or "tmpfs".
+std::string FileSystemType(const std::string& path);
 
 double SecondsOf(const std::function<void()>& work);
 double Median(std::vector<double> values);

@@ -2,15 +2,18 @@
 //
 // Our time is the login and first listing, the queueing, and the command until its result is on screen; the fixed
 // second between the server's welcome and the opening of the menus is left out. A peer's time is that of its whole
-// command, less what it needs to start and print its version. Every copy is compared with its source.
+// command, less what it needs to start and print its version. Every copy is compared with its source. Downloads land in
+// a folder of their own, on a file system that keeps them as a user's disk does.
 
 #include "app/Program.h"
 #include "bench/Launch.h"
 #include "bench/Measuring.h"
 #include "bench/Stage.h"
+#include "platform/Bytes.h"
 
 #include <QCommandLineParser>
 
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -42,14 +45,27 @@ QString Shown(double value, const char* unit, int decimals = 2)
 }
 
 struct LargeFile : TempFolder {
-    explicit LargeFile(int mebibytes, int stride = 1) { WriteLargeFile(*this / "large", mebibytes, stride); }
+    /// With room for a download of it too.
+    LargeFile(int mebibytes, const std::string& downloads, int stride = 1)
+    {
+        WriteLargeFile(*this / "large", mebibytes, stride);
+        RequireRoom(downloads, mebibytes);
+    }
 };
 
+/// Files of 1 KiB in 50 folders, or older copies of them: other bytes at the same names, between 100 B and 3 KiB and
+/// never 1 KiB, so that a file that is not fetched again differs from the new one even in its size.
 struct SmallFiles : TempFolder {
-    explicit SmallFiles(int count)
+    enum class Age { New, Older };
+
+    explicit SmallFiles(int count, Age age = Age::New)
     {
-        for (int i = 0; i < count; ++i)
-            PutFile(*this / "folder" + std::to_string(i % Folders) + "/file" + std::to_string(i), RandomBytes(1024, i));
+        for (int i = 0; i < count; ++i) {
+            const int olderSize = 100 + i * 389 % 2973;
+            const int size = age == Age::New ? 1024 : olderSize == 1024 ? 1023 : olderSize;
+            PutFile(*this / "folder" + std::to_string(i % Folders) + "/file" + std::to_string(i),
+                    RandomBytes(size, age == Age::New ? i : count + i));
+        }
     }
 };
 
@@ -71,8 +87,9 @@ private:
 
 void RunPeer(Client peer, Way way, const std::string& url, const std::string& folder)
 {
+    // lftp fetches every file, even one that it takes for the same as the one at the target.
     if (peer == Client::Lftp)
-        LftpMirror(url, way == Way::Up ? "-R " + folder + " ." : ". " + folder);
+        LftpMirror(url, way == Way::Up ? "-R " + folder + " ." : "--transfer-all . " + folder);
     else
         Execute("curl", {"-qsS", "-P", "-", way == Way::Up ? "-T" : "-o", folder + "/large", url + "large"});
 }
@@ -82,10 +99,11 @@ class Bench
 public:
     int Rounds = 5;
     bool AllMet = true;
+    std::string Downloads;
 
     void Large()
     {
-        const LargeFile file(1024);
+        const LargeFile file(1024, Downloads);
         for (const Way way : BothWays) {
             const auto times = TakeTurns(way, {{Client::Tessaro, file}, {Client::Curl, file}});
             RatioRow("1 GiB " + NameOf(way) + ", against curl", times[0], times[1], 1.25);
@@ -103,9 +121,19 @@ public:
         }
     }
 
+    /// A site fetched again over an older copy of it, each file replaced.
+    void Replace()
+    {
+        const SmallFiles tree(5000), older(5000, SmallFiles::Age::Older);
+        const auto times = TakeTurns(
+            Way::Down, {{Client::Tessaro, tree, &older}, {Client::Lftp, tree, &older}, {Client::Tessaro, tree}});
+        RatioRow("replacing 5,000 files down, against lftp", times[0], times[1], 1.5);
+        RatioRow("replacing 5,000, against an empty folder", times[0], times[2], 1.2);
+    }
+
     void Memory()
     {
-        const LargeFile small(5), huge(5 * 1024, 64);
+        const LargeFile small(5, Downloads), huge(5 * 1024, Downloads, 64);
         for (const Way way : BothWays) {
             const double least = Copy({Client::Tessaro, small}, way).at("memory");
             const double most = Copy({Client::Tessaro, huge}, way).at("memory");
@@ -143,6 +171,8 @@ private:
     struct Contender {
         Client Who;
         const TempFolder& Source;
+        /// What lies in the target folder before a download; nothing for an empty folder.
+        const TempFolder* Older = nullptr;
     };
 
     /// The median seconds of each. Who goes first changes from round to round.
@@ -166,8 +196,12 @@ private:
         const bool up = way == Way::Up;
         const std::string& source = contender.Source.Path();
         const Stage stage(up ? "" : source);
-        const TempFolder target;
+        const TempFolder target(Downloads);
         const std::string& local = up ? source : target.Path();
+        if (contender.Older)
+            std::filesystem::copy(contender.Older->Path(), local, std::filesystem::copy_options::recursive);
+        // No run pays for the writing that an earlier one, or the laying down of older copies, left to the disk.
+        Execute("sync", {"--file-system", target.Path()});
 
         Figures figures;
         if (contender.Who == Client::Tessaro) {
@@ -229,27 +263,35 @@ std::string Load()
 int main(int argc, char** argv)
 {
     const std::vector<std::pair<QString, void (Bench::*)()>> sections = {
-        {"large", &Bench::Large}, {"small", &Bench::Small}, {"memory", &Bench::Memory}, {"window", &Bench::Window}};
+        {"large", &Bench::Large},   {"small", &Bench::Small},   {"replace", &Bench::Replace},
+        {"memory", &Bench::Memory}, {"window", &Bench::Window},
+    };
 
     const QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"rounds", "How many runs a median is taken of.", "N", "5"});
-    parser.addPositionalArgument("sections", "All of them when none is named.", "[large] [small] [memory] [window]");
+    parser.addOption({"downloads", "The folder where downloads land.", "FOLDER",
+                      ToDisplay(std::filesystem::temp_directory_path().string())});
+    parser.addPositionalArgument("sections", "All of them when none is named.",
+                                 "[large] [small] [replace] [memory] [window]");
     parser.process(application);
     const QStringList chosen = parser.positionalArguments();
     const auto isChosen = [&](const auto& section) { return chosen.isEmpty() || chosen.contains(section.first); };
 
     Bench bench;
     bench.Rounds = parser.value("rounds").toInt();
+    bench.Downloads = ToBytes(parser.value("downloads"));
     if (bench.Rounds < 1 || std::ranges::count_if(sections, isChosen) < chosen.size())
         parser.showHelp(1);
 
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string loadBefore = Load();
-    std::cout << "| work                                     |                  measured | at most |        |\n"
-                 "|------------------------------------------|--------------------------:|--------:|--------|\n";
     try {
+        std::cout << "Downloads on " << FileSystemType(bench.Downloads) << ", the server's files on "
+                  << FileSystemType(std::filesystem::temp_directory_path()) << ".\n\n"
+                  << "| work                                     |                  measured | at most |        |\n"
+                     "|------------------------------------------|--------------------------:|--------:|--------|\n";
         for (const auto& section : sections) {
             if (isChosen(section))
                 (bench.*section.second)();

@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "bench/Measuring.h"
 #include "core/Connections.h"
+#include "core/ExistsRules.h"
 
 #include <sched.h>
 
@@ -50,6 +51,9 @@ Stage::Stage(const std::string& served)
         {{"Bench", "127.0.0.1", RemoteFolder(), Server.User(), scrambler.Encode(Server.Password()), Server.Port()}});
     settings.Push("CurrentConnection", "0");
     settings.Push("dialogonstart", "0");
+    // A file or folder that exists at the target is replaced or used; the exists dialog comes up with that answer.
+    settings.Push("onfileexists", std::to_string(static_cast<int>(FileAction::Overwrite)));
+    settings.Push("ondirexists", std::to_string(static_cast<int>(DirAction::Use)));
 }
 
 std::map<std::string, double> Stage::Drive(const std::vector<std::string>& arguments) const

@@ -32,6 +32,28 @@ void Settle()
     QGuiApplication::sync();
 }
 
+/// Answers each exists question with the choice that the dialog comes up with, for all the files or all the folders
+/// that follow, as soon as the dialog is shown.
+class AnswerForAll : public QObject
+{
+public:
+    explicit AnswerForAll(QDialog& dialog) : Dialog(dialog) { Dialog.installEventFilter(this); }
+
+private:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] {
+                Click(Dialog, "CheckBox1");
+                Click(Dialog, "Button1");
+            });
+        }
+        return false;
+    }
+
+    QDialog& Dialog;
+};
+
 class Driver : Program
 {
 public:
@@ -67,6 +89,7 @@ public:
         user.start(1);
         QElapsedTimer sinceAnswer;
         QObject::connect(&Forms.Form6, &QDialog::accepted, &user, [&] { sinceAnswer.start(); });
+        const AnswerForAll exists(Forms.Form3);
         Choose("Herunterladen1");
         Report(LoginSeconds + static_cast<double>(sinceAnswer.nsecsElapsed()) / 1e9, pauses);
     }

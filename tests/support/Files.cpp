@@ -14,7 +14,9 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() : Root(fs::temp_directory_path() / "tessaro-test-XXXXXX")
+TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::string& parent) : Root(fs::path(parent) / "tessaro-test-XXXXXX")
 {
     if (!mkdtemp(Root.data()))
         throw std::runtime_error("cannot create " + Root);

@@ -7,7 +7,9 @@
 class TempFolder
 {
 public:
+    /// Below the system's folder for temporary files, or below `parent`.
     TempFolder();
+    explicit TempFolder(const std::string& parent);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
