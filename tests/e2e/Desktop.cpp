@@ -117,7 +117,8 @@ void Desktop::Minimise(const Window& window) const
 
 void Desktop::Click(const Window& window, int x, int y) const
 {
-    Xdotool({"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+    // Without --sync, which would wait in vain for a pointer that is there already.
+    Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 std::vector<Desktop::Window> Desktop::VisibleWindows(pid_t program) const
