@@ -70,8 +70,7 @@ void Refusable(const std::string& path, const std::function<void()>& step)
 
 ShortcutError::ShortcutError(Cause cause, std::string path, const std::string& message, std::error_code reason)
     : std::runtime_error(message), Why(cause), Path(std::move(path)), Reason(reason)
-{
-}
+{}
 
 void TCreateIn::SetSubfolder(const std::string& path)
 {
@@ -148,7 +147,7 @@ void MoveShortcut(const std::string& fromFolder, const std::string& toFolder, co
     std::error_code error;
     fs::copy_file(ShortcutFile(fromFolder, name), target, fs::copy_options::overwrite_existing, error);
     if (error)
-        throw ShortcutError(ShortcutError::Cause::Refused, target, "Cannot write \"" + target + "\": " + error.message(),
-                            error);
+        throw ShortcutError(ShortcutError::Cause::Refused, target,
+                            "Cannot write \"" + target + "\": " + error.message(), error);
     DeleteShortcut(fromFolder, name);
 }

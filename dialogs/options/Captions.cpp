@@ -32,8 +32,8 @@ QString TForm4::LangText(Text text) const
         return Lang.Pick({"Das Programm ist unbekannt, oder sein Pfad ist nicht in UTF-8.",
                           "The program is unknown, or its path is not in UTF-8."});
     case Text::NoSuchShortcut:
-        return Lang.Pick({"Es gibt keine solche Verknüpfung oder keinen solchen Ordner.",
-                          "There is no such shortcut or folder."});
+        return Lang.Pick(
+            {"Es gibt keine solche Verknüpfung oder keinen solchen Ordner.", "There is no such shortcut or folder."});
     }
     return {};
 }
