@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -55,7 +56,21 @@ std::vector<std::string> SplitArguments(std::string_view text)
     return arguments;
 }
 
+/// Runs a step on the file system, and says which path the system refused should it fail.
+void Refusable(const std::string& path, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::system_error& error) {
+        throw ShortcutError(ShortcutError::Cause::Refused, path, error.what(), error.code());
+    }
+}
+
 } // namespace
+
+ShortcutError::ShortcutError(Cause cause, std::string path, const std::string& message, std::error_code reason)
+    : std::runtime_error(message), Why(cause), Path(std::move(path)), Reason(reason)
+{}
 
 void TCreateIn::SetSubfolder(const std::string& path)
 {
@@ -67,15 +82,16 @@ void TCreateIn::SetSubfolder(const std::string& path)
 
 void TFastShellLink::Execute() const
 {
+    using enum ShortcutError::Cause;
     const char* role = FolderRoles.at(CreateIn.ShellFolder);
     const std::string shellFolder = ShellFolderPath(role);
     const std::string folder = shellFolder + CreateIn.Subfolder();
     const std::string file = ShortcutFile(folder, LinkName + LinkExtension);
     const std::string failure = "Cannot write the shortcut \"" + LinkName + "\": ";
     if (shellFolder.empty())
-        throw std::runtime_error(failure + "There is no folder for \"" + role + '"');
+        throw ShortcutError(NoShellFolder, role, failure + "There is no folder for \"" + role + '"');
     if (file.empty())
-        throw std::runtime_error(failure + "A name must not be empty or hold a \"/\"");
+        throw ShortcutError(UnusableName, LinkName, failure + "A name must not be empty or hold a \"/\"");
     const TDesktopEntry entry{.Name = LinkName,
                               .Program = LinkTarget,
                               .Arguments = SplitArguments(ParamString),
@@ -83,8 +99,22 @@ void TFastShellLink::Execute() const
                               .TakesFiles = CreateIn.ShellFolder == sfSendTo,
                               .WindowState = WindowStates.at(RunAs)};
     if (CreateIn.CreatePath)
-        CreatePrivateFolders(folder);
-    entry.Save(file);
+        Refusable(folder, [&] { CreatePrivateFolders(folder); });
+
+    // The entry cannot replace a folder or anything else that is no file.
+    std::error_code missing;
+    if (const fs::file_status status = fs::status(file, missing); fs::exists(status) && !fs::is_regular_file(status)) {
+        const std::error_code reason =
+            std::make_error_code(fs::is_directory(status) ? std::errc::is_a_directory : std::errc::file_exists);
+        throw ShortcutError(Refused, file, failure + reason.message(), reason);
+    }
+    try {
+        entry.Save(file);
+    } catch (const std::system_error& error) {
+        throw ShortcutError(Refused, file, error.what(), error.code());
+    } catch (const std::runtime_error& error) {
+        throw ShortcutError(UnusableEntry, file, error.what());
+    }
 }
 
 bool ShortcutExists(const std::string& folder, const std::string& name)
@@ -101,7 +131,8 @@ bool DeleteShortcut(const std::string& folder, const std::string& name)
     std::error_code error;
     const bool deleted = fs::remove(file, error);
     if (error)
-        throw std::system_error(error, "Cannot delete \"" + file + '"');
+        throw ShortcutError(ShortcutError::Cause::Refused, file, "Cannot delete \"" + file + "\": " + error.message(),
+                            error);
     return deleted;
 }
 
@@ -109,12 +140,14 @@ void MoveShortcut(const std::string& fromFolder, const std::string& toFolder, co
 {
     const std::string target = ShortcutFile(toFolder, name);
     if (target.empty() || !ShortcutExists(fromFolder, name))
-        throw std::runtime_error("Cannot move the shortcut \"" + name + "\" from \"" + fromFolder + "\" to \"" +
-                                 toFolder + "\": There is no such shortcut or folder");
-    CreatePrivateFolders(toFolder);
+        throw ShortcutError(ShortcutError::Cause::NoSuchShortcut, name,
+                            "Cannot move the shortcut \"" + name + "\" from \"" + fromFolder + "\" to \"" + toFolder +
+                                "\": There is no such shortcut or folder");
+    Refusable(toFolder, [&] { CreatePrivateFolders(toFolder); });
     std::error_code error;
     fs::copy_file(ShortcutFile(fromFolder, name), target, fs::copy_options::overwrite_existing, error);
     if (error)
-        throw std::system_error(error, "Cannot write \"" + target + '"');
+        throw ShortcutError(ShortcutError::Cause::Refused, target,
+                            "Cannot write \"" + target + "\": " + error.message(), error);
     DeleteShortcut(fromFolder, name);
 }

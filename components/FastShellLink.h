@@ -2,7 +2,9 @@
 
 #include "platform/Component.h"
 
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 enum TRunAs { raNormal, raMinimized, raMaximized };
 
@@ -18,6 +20,26 @@ enum TFastShellFolder {
     sfPrintHood,
     sfRecent,
     sfFavorites,
+};
+
+/// Why a shortcut could not be written, moved or deleted, in parts, so that a window can say it in its own words.
+/// `what()` says it all in English.
+class ShortcutError : public std::runtime_error
+{
+public:
+    enum class Cause {
+        NoShellFolder, ///< The user has no such folder; `Path` is its role, as "Desktop".
+        UnusableName,  ///< An empty name, or one with a "/".
+        UnusableEntry, ///< No target, or a text that is not UTF-8.
+        NoSuchShortcut,
+        Refused, ///< The system refused `Path` for `Reason`.
+    };
+
+    ShortcutError(Cause cause, std::string path, const std::string& message, std::error_code reason = {});
+
+    Cause Why;
+    std::string Path;
+    std::error_code Reason;
 };
 
 /// Where a shortcut goes.
@@ -52,13 +74,12 @@ public:
     TRunAs RunAs = raNormal;
 
     /// Writes the shortcut over one of the same name. One in the send-to folder passes the selected files on. Throws
-    /// std::runtime_error, which says why, when the user has no such folder or the shortcut cannot be saved; nothing is
-    /// written then.
+    /// ShortcutError when the user has no such folder or the shortcut cannot be saved; nothing is written then.
     void Execute() const;
 };
 
 // These take a shell folder (as from TKReg::GetDirDesktop) and a shortcut's name with or without ".lnk". An empty
-// folder holds no shortcuts. Where they fail they throw std::runtime_error, which says why.
+// folder holds no shortcuts. Where they fail they throw ShortcutError.
 
 bool ShortcutExists(const std::string& folder, const std::string& name);
 

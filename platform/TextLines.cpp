@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +26,13 @@ constexpr const char* TooLarge = "It is too large";
     throw std::runtime_error("Cannot read \"" + path + "\": " + reason);
 }
 
-[[noreturn]] void FailToWrite(const std::string& path, const char* reason = std::strerror(errno))
+/// The system's reason stays apart, for a caller that says the rest in its own words.
+[[noreturn]] void FailToWrite(const std::string& path, int error = errno)
+{
+    throw std::system_error(error, std::generic_category(), "Cannot write \"" + path + '"');
+}
+
+[[noreturn]] void FailToWrite(const std::string& path, const char* reason)
 {
     throw std::runtime_error("Cannot write \"" + path + "\": " + reason);
 }
@@ -191,7 +198,7 @@ void WriteFile(const std::string& path, std::string_view content, FileAccess acc
     if (!WriteAll(file, content) || fsync(file.Get()) != 0 || rename(draft.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(draft.c_str());
-        FailToWrite(path, std::strerror(error));
+        FailToWrite(path, error);
     }
 }
 

@@ -28,7 +28,8 @@ std::optional<std::string> ReadFileIfExists(const std::string& path, std::size_t
 std::vector<std::string> ReadLines(const std::string& path, std::size_t sizeLimit = DefaultSizeLimit);
 
 /// Replaces the file in one step: after an error or a crash the old one is still whole. A symbolic link stays and its
-/// target is replaced. A write-protected file is refused, as is anything but a regular file.
+/// target is replaced. A write-protected file is refused, as is anything but a regular file. Throws std::system_error
+/// where the system refuses, and std::runtime_error for what is no regular file.
 void WriteFile(const std::string& path, std::string_view content, FileAccess access = FileAccess::Normal);
 
 /// WriteFile with CR LF after every line.

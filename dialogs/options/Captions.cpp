@@ -20,6 +20,20 @@ QString TForm4::LangText(Text text) const
         return Lang.Pick({"HTML-Editor festlegen", "Set HTML-Editor"});
     case Text::SendToName:
         return Lang.Pick({"Tessaro Warteschlange", "Tessaro Queue"});
+    case Text::ShortcutNotCreated:
+        return Lang.Pick({"Die Verknüpfung \"%1\" kann nicht angelegt werden.", "Cannot create the shortcut \"%1\"."});
+    case Text::ShortcutNotDeleted:
+        return Lang.Pick({"Die Verknüpfung \"%1\" kann nicht gelöscht werden.", "Cannot delete the shortcut \"%1\"."});
+    case Text::NoShellFolder:
+        return Lang.Pick({"Für diese Verknüpfung gibt es keinen Ordner.", "There is no folder for this shortcut."});
+    case Text::UnusableShortcutName:
+        return Lang.Pick({"Der Name ist leer oder enthält einen \"/\".", "The name is empty or holds a \"/\"."});
+    case Text::UnusableShortcutEntry:
+        return Lang.Pick({"Das Programm ist unbekannt, oder sein Pfad ist nicht in UTF-8.",
+                          "The program is unknown, or its path is not in UTF-8."});
+    case Text::NoSuchShortcut:
+        return Lang.Pick(
+            {"Es gibt keine solche Verknüpfung oder keinen solchen Ordner.", "There is no such shortcut or folder."});
     }
     return {};
 }

@@ -9,8 +9,6 @@
 
 #include "ui_Unit4.h"
 
-#include <QSignalBlocker>
-
 #include <array>
 #include <stdexcept>
 
@@ -36,12 +34,12 @@ constexpr std::array<Place, 5> Places = {{
 void TForm4::SetUpShortcuts()
 {
     for (int index = 0; const Place& place : Places) {
-        connect(*Ui.*place.Box, &QCheckBox::toggled, this,
+        // Only the user's own click acts: a box that is set to show what is there writes nothing.
+        connect(*Ui.*place.Box, &QCheckBox::clicked, this,
                 [this, shortcut = static_cast<Shortcut>(index++)](bool checked) { SetShortcut(shortcut, checked); });
     }
 }
 
-/// A box that becomes checked here writes its shortcut anew, which thus follows a program that has moved.
 void TForm4::LoadShortcuts()
 {
     for (int index = 0; const Place& place : Places)
@@ -57,7 +55,7 @@ void TForm4::SetShortcut(Shortcut shortcut, bool present)
 {
     const Place& place = Places[static_cast<int>(shortcut)];
     const std::string name = ShortcutName(shortcut);
-    Guarded([&] {
+    ActOnShortcut(present ? Text::ShortcutNotCreated : Text::ShortcutNotDeleted, name, [&] {
         if (present)
             WriteShortcut(shortcut);
         else
@@ -65,9 +63,7 @@ void TForm4::SetShortcut(Shortcut shortcut, bool present)
     });
 
     // What the click asked for need not have come about.
-    QCheckBox* box = *Ui.*place.Box;
-    const QSignalBlocker quiet(box);
-    box->setChecked(ShortcutExists(place.Folder(), name));
+    (*Ui.*place.Box)->setChecked(ShortcutExists(place.Folder(), name));
 }
 
 void TForm4::WriteShortcut(Shortcut shortcut)
@@ -97,8 +93,44 @@ void TForm4::SwitchLanguage(const std::function<void()>& change)
 {
     const std::string oldName = ShortcutName(Shortcut::SendTo);
     change();
+    bool hadOne = false;
+    ActOnShortcut(Text::ShortcutNotDeleted, oldName, [&] { hadOne = DeleteShortcut(TKReg::GetDirSendTo(), oldName); });
+    if (hadOne)
+        SetShortcut(Shortcut::SendTo, true);
+}
+
+void TForm4::ActOnShortcut(Text failure, const std::string& name, const std::function<void()>& work)
+{
     Guarded([&] {
-        if (DeleteShortcut(TKReg::GetDirSendTo(), oldName))
-            SetShortcut(Shortcut::SendTo, true);
+        try {
+            work();
+        } catch (const ShortcutError& error) {
+            Tell(ShortcutFailure(failure, name, error), BoxIcon::Error);
+        }
     });
+}
+
+QString TForm4::ShortcutFailure(Text failure, const std::string& name, const ShortcutError& error) const
+{
+    using enum ShortcutError::Cause;
+    QString reason;
+    switch (error.Why) {
+    case NoShellFolder:
+        reason = LangText(Text::NoShellFolder);
+        break;
+    case UnusableName:
+        reason = LangText(Text::UnusableShortcutName);
+        break;
+    case UnusableEntry:
+        reason = LangText(Text::UnusableShortcutEntry);
+        break;
+    case NoSuchShortcut:
+        reason = LangText(Text::NoSuchShortcut);
+        break;
+    case Refused:
+        // The system gives its reason in its own language.
+        reason = QString("\"%1\": %2").arg(ToDisplay(error.Path), QString::fromLocal8Bit(error.Reason.message()));
+        break;
+    }
+    return LangText(failure).arg(ToDisplay(name)) + "\n\n" + reason;
 }

@@ -60,7 +60,19 @@ signals:
     void DisconnectRequested();
 
 private:
-    enum class Text { DisconnectQuestion = 20, TextEditorTitle, ProgramFilter, HtmlEditorTitle, SendToName };
+    enum class Text {
+        DisconnectQuestion = 20,
+        TextEditorTitle,
+        ProgramFilter,
+        HtmlEditorTitle,
+        SendToName,
+        ShortcutNotCreated,
+        ShortcutNotDeleted,
+        NoShellFolder,
+        UnusableShortcutName,
+        UnusableShortcutEntry,
+        NoSuchShortcut,
+    };
 
     static constexpr int DefaultTimeout = 10;
     static constexpr int DefaultKeepAlive = 60;
@@ -99,6 +111,9 @@ private:
     /// Writes or deletes the shortcut, says why when that fails, and leaves the box showing whether it is there.
     void SetShortcut(Shortcut shortcut, bool present);
     void WriteShortcut(Shortcut shortcut);
+    /// Runs the work, and says in the words of the moment why it could not write or delete the shortcut.
+    void ActOnShortcut(Text failure, const std::string& name, const std::function<void()>& work);
+    QString ShortcutFailure(Text failure, const std::string& name, const ShortcutError& error) const;
 
     std::unique_ptr<Ui::Form4> Ui;
     TKReg& Settings;

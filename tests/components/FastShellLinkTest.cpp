@@ -90,3 +90,40 @@ TEST(FastShellLink, ShortcutsAreFoundMovedAndDeletedByTheirLnkNames)
     EXPECT_FALSE(DeleteShortcut(quickLaunch, name));
     EXPECT_THAT(TreeContent(HomeFolder()), IsEmpty());
 }
+
+TEST(FastShellLink, AFailureNamesItsCauseAndWhatTheSystemRefused)
+{
+    using enum ShortcutError::Cause;
+    const std::string desktop = TKReg::GetDirDesktop();
+    std::filesystem::create_directories(desktop + "Folder.desktop");
+    PutFile(HomeFolder() + "File", "");
+    struct Case {
+        const char* Name;
+        std::string Subfolder;
+        ShortcutError::Cause Why;
+        std::string Path;
+        std::error_code Reason;
+    };
+    const Case cases[] = {
+        {"", "", UnusableName, "", {}},
+        {"M\xFCller", "", UnusableEntry, desktop + "M\xFCller.desktop", {}},
+        {"Folder", "", Refused, desktop + "Folder.desktop", std::make_error_code(std::errc::is_a_directory)},
+        {"Link", "../File/Tools", Refused, desktop + "../File/Tools/", std::make_error_code(std::errc::file_exists)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFastShellLink link;
+        link.LinkName = c.Name;
+        link.LinkTarget = "/bin/true";
+        link.CreateIn.SetSubfolder(c.Subfolder);
+        try {
+            link.Execute();
+            ADD_FAILURE() << "written";
+        } catch (const ShortcutError& error) {
+            EXPECT_EQ(error.Why, c.Why);
+            EXPECT_EQ(error.Path, c.Path);
+            EXPECT_EQ(error.Reason, c.Reason);
+        }
+    }
+    EXPECT_THAT(TreeContent(HomeFolder()), ElementsAre(Key("File")));
+}

@@ -1,15 +1,19 @@
 #include "platform/Shell.h"
 #include "tests/dialogs/DialogTest.h"
 
+#include <QApplication>
+
 #include <filesystem>
 
 #include <unistd.h>
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::IsSupersetOf;
 using testing::Key;
+using testing::Pair;
 using testing::StartsWith;
 
 namespace {
@@ -36,6 +40,30 @@ protected:
         PutFile(Programs / name, "");
         std::filesystem::permissions(Programs / name, std::filesystem::perms::owner_all);
         return Programs / name;
+    }
+
+    /// In the language of the moment.
+    std::map<QString, std::string> ShortcutFiles() const
+    {
+        const std::string entry = "Kalvaro Tessaro.desktop";
+        const std::string sendTo = Lang.IsGerman() ? "Tessaro Warteschlange.desktop" : "Tessaro Queue.desktop";
+        return {{"CheckBox9", TKReg::GetDirSendTo() + sendTo},
+                {"CheckBox11", TKReg::GetDirDesktop() + entry},
+                {"CheckBox12", TKReg::GetDirStartMenu() + entry},
+                {"CheckBox13", TKReg::GetDirStartup() + entry},
+                {"CheckBox14", TKReg::GetDirQuickLaunch() + entry}};
+    }
+
+    /// The texts of the message boxes on screen, once the events of the moment have run.
+    static std::vector<std::string> BoxesOnScreen()
+    {
+        QApplication::processEvents();
+        std::vector<std::string> texts;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (const auto* box = qobject_cast<const QMessageBox*>(window); box && box->isVisible())
+                texts.push_back(box->text().toStdString());
+        }
+        return texts;
     }
 
     /// Every shortcut below the home folder.
@@ -356,14 +384,8 @@ TEST_F(OptionsDialog, ClicksAndCharacterKeysTurnThePageButArrowKeysDoNot)
 
 TEST_F(OptionsDialog, ShortcutBoxesCreateAndRemoveTheirFilesAtOnce)
 {
-    const std::string entry = "Kalvaro Tessaro.desktop";
-    const std::map<QString, std::string> files = {{"CheckBox9", TKReg::GetDirSendTo() + "Tessaro Queue.desktop"},
-                                                  {"CheckBox11", TKReg::GetDirDesktop() + entry},
-                                                  {"CheckBox12", TKReg::GetDirStartMenu() + entry},
-                                                  {"CheckBox13", TKReg::GetDirStartup() + entry},
-                                                  {"CheckBox14", TKReg::GetDirQuickLaunch() + entry}};
     Form4.open();
-    for (const auto& [box, file] : files) {
+    for (const auto& [box, file] : ShortcutFiles()) {
         Tick(box);
         ASSERT_THAT(Entries(), ElementsAre(file));
         EXPECT_THAT(FileContent(file), HasSubstr(ExecutablePath()));
@@ -375,24 +397,82 @@ TEST_F(OptionsDialog, ShortcutBoxesCreateAndRemoveTheirFilesAtOnce)
     }
 }
 
-TEST_F(OptionsDialog, AShortcutThatCannotBeWrittenLeavesItsBoxUncheckedAndSaysWhy)
+TEST_F(OptionsDialog, AShortcutThatCannotBeWrittenLeavesItsBoxUncheckedAndSaysWhyInTheUsersLanguage)
 {
     // A file where the folder must be stops root too.
     PutFile(HomeFolder() + "Desktop", "");
     std::string quickLaunch = TKReg::GetDirQuickLaunch();
     quickLaunch.pop_back();
     PutFile(quickLaunch, "");
-    Form4.open();
-    for (const char* box : {"CheckBox11", "CheckBox14"}) {
-        User.Answers("Cannot");
-        Tick(box);
-        EXPECT_FALSE(IsChecked(Form4, box)) << box;
-        ASSERT_TRUE(User.WaitUntilDone());
+    for (const auto& [german, lead] :
+         {std::pair{false, "Cannot create the shortcut \"Kalvaro Tessaro\".\n\n\""},
+          {true, "Die Verknüpfung \"Kalvaro Tessaro\" kann nicht angelegt werden.\n\n\""}}) {
+        SCOPED_TRACE(german);
+        Lang.SetGerman(german);
+        User.Seen.clear();
+        Form4.open();
+        for (const char* box : {"CheckBox11", "CheckBox14"}) {
+            User.Answers("Kalvaro Tessaro");
+            Tick(box);
+            EXPECT_FALSE(IsChecked(Form4, box)) << box;
+            ASSERT_TRUE(User.WaitUntilDone());
+        }
+        Form4.close();
+        ASSERT_EQ(User.Seen.size(), 2u);
+        // The system's own reason follows the path.
+        EXPECT_THAT(User.Seen[0].Text.toStdString(), StartsWith(lead + HomeFolder() + "Desktop/\": "));
+        EXPECT_THAT(User.Seen[1].Text.toStdString(), StartsWith(lead + quickLaunch));
     }
-    ASSERT_EQ(User.Seen.size(), 2u);
-    EXPECT_THAT(User.Seen[0].Text.toStdString(), HasSubstr(HomeFolder() + "Desktop\": "));
-    EXPECT_THAT(User.Seen[1].Text.toStdString(), HasSubstr("Quick Launch"));
     EXPECT_THAT(Entries(), IsEmpty());
+}
+
+TEST_F(OptionsDialog, ShowingTheShortcutsWritesNoneAndSaysNothingOnlyTheUsersClickDoes)
+{
+    Lang.SetGerman(true);
+    const std::map<QString, std::string> files = ShortcutFiles();
+    for (const auto& [box, file] : files)
+        PutFile(file, "of the user's own making\n");
+    const std::string desktop = files.at("CheckBox11");
+    const Undeletable kept(desktop);
+    if (!kept.Holds())
+        GTEST_SKIP() << "This file system lets root change every file";
+    const auto contents = [] {
+        std::map<std::string, std::string> all;
+        for (const std::string& file : Entries())
+            all[file] = FileContent(file);
+        return all;
+    };
+    const auto before = contents();
+
+    // At start, and each time the dialog opens and closes.
+    Form4.LoadSettings();
+    Form4.open();
+    for (const auto& [box, file] : files)
+        EXPECT_TRUE(IsChecked(Form4, box)) << box.toStdString();
+    Ok();
+    Form4.open();
+    Click(Form4, "SpeedButton2");
+    Form4.open();
+    EXPECT_THAT(BoxesOnScreen(), IsEmpty());
+    EXPECT_EQ(contents(), before);
+
+    User.Answers("Kalvaro Tessaro");
+    Tick("CheckBox11");
+    ASSERT_TRUE(User.WaitUntilDone());
+    EXPECT_TRUE(IsChecked(Form4, "CheckBox11"));
+    EXPECT_THAT(User.Seen.at(0).Text.toStdString(),
+                StartsWith("Die Verknüpfung \"Kalvaro Tessaro\" kann nicht gelöscht werden.\n\n\"" + desktop + "\": "));
+    Form4.close();
+
+    // The language moves the send-to entry alone.
+    Form4.SwitchLanguage([&] { Lang.SetGerman(false); });
+    EXPECT_THAT(BoxesOnScreen(), IsEmpty());
+    auto expected = before;
+    expected.erase(files.at("CheckBox9"));
+    auto after = contents();
+    EXPECT_THAT(after, Contains(Pair(TKReg::GetDirSendTo() + "Tessaro Queue.desktop", HasSubstr(ExecutablePath()))));
+    after.erase(TKReg::GetDirSendTo() + "Tessaro Queue.desktop");
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(OptionsDialog, AShortcutThatCannotBeDeletedKeepsItsBoxCheckedAndSaysWhy)

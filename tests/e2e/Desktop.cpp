@@ -115,6 +115,22 @@ void Desktop::Minimise(const Window& window) const
     Await("the window to go", [&] { return Focused() != window; });
 }
 
+void Desktop::Click(const Window& window, int x, int y) const
+{
+    // Without --sync, which would wait in vain for a pointer that is there already.
+    Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+std::vector<Desktop::Window> Desktop::VisibleWindows(pid_t program) const
+{
+    Process tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program)}, Display_);
+    (void)tool.ExitCode(); // which is 1 when there is none
+    std::vector<Window> windows;
+    for (std::string window = tool.ReadLine(); !window.empty(); window = tool.ReadLine())
+        windows.push_back(window);
+    return windows;
+}
+
 std::string Desktop::Xdotool(Words arguments) const
 {
     arguments.insert(arguments.begin(), "xdotool");

@@ -52,6 +52,12 @@ public:
 
     void Minimise(const Window& window) const;
 
+    /// With the left button, at a point of the window's own area.
+    void Click(const Window& window, int x, int y) const;
+
+    /// The program's windows that are on screen.
+    std::vector<Window> VisibleWindows(pid_t program) const;
+
 private:
     std::string Xdotool(Words arguments) const;
 

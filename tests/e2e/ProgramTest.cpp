@@ -7,6 +7,7 @@
 #include "core/SavedQueues.h"
 #include "platform/Shell.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/support/Files.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/RealServers.h"
 #include "tests/support/Wait.h"
@@ -327,6 +328,32 @@ TEST_F(Program, SavesKilledAgainAndAgainLeaveNoDraftsForGood)
     EXPECT_THAT(SavedQueues::Read().Names(),
                 ElementsAre(StartsWith("site "), StartsWith("c "), StartsWith("d "), StartsWith("e ")));
     EXPECT_EQ(Exit(), 0);
+}
+
+TEST_F(Program, AShortcutThatCannotBeRewrittenBringsUpNoBoxAtStartAndIsLeftAsItIs)
+{
+    const std::string folder = TKReg::GetDirDesktop();
+    const std::string shortcut = folder + ProductName + ".desktop";
+    const std::string content = "of the user's own making\n";
+    PutFile(shortcut, content);
+    StoreConnection("21", "tester", "secret", "/"); // so that the connections dialog has nothing to say either
+    // The flag stops root too: on the file it forbids the rewrite, on the folder the new file beside it.
+    for (const std::string& locked : {shortcut, folder}) {
+        SCOPED_TRACE(locked);
+        if (!SetImmutable(locked, true))
+            GTEST_SKIP() << "This file system has no immutable flag";
+        const auto unlock = qScopeGuard([&] { SetImmutable(locked, false); });
+        Start();
+        // A box in front would take the click on the first menu, and the keys too.
+        Screen.Click(Main, 20, 10);
+        Screen.Press({"Down", "Return"});
+        Screen.AwaitFocus("Build Connection");
+        Screen.Press({"Escape"});
+        EXPECT_EQ(Screen.AwaitFocus(MsgTitle), Main);
+        EXPECT_THAT(Screen.VisibleWindows(Running->Id()), ElementsAre(Main));
+        EXPECT_EQ(Exit(), 0);
+        EXPECT_EQ(FileContent(shortcut), content);
+    }
 }
 
 TEST_F(Program, InstalledItRunsFromAReadOnlyPrefixAsAnOrdinaryUser)
