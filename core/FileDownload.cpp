@@ -31,12 +31,13 @@ bool FileDownload::Decide(ExistsJudge& judge)
         Chosen = Plan::Fetch;
         return true;
     }
-    const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), GetLocalFileSize(LocalPath), BytesTotal);
+    const std::int64_t localSize = GetLocalFileSize(LocalPath);
+    const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), localSize, BytesTotal);
     if (verdict == FileVerdict::Overwrite) {
         Chosen = Plan::Overwrite;
-    } else if (verdict == FileVerdict::Append && (!BytesTotal || GetLocalFileSize(LocalPath) < BytesTotal)) {
+    } else if (verdict == FileVerdict::Append && (!BytesTotal || localSize < BytesTotal)) {
         Chosen = Plan::Append;
-        MostAtTarget = Vouched = GetLocalFileSize(LocalPath);
+        MostAtTarget = Vouched = localSize;
     }
     return Chosen != Plan::Undecided;
 }
@@ -54,7 +55,8 @@ Attempt FileDownload::DownloadFile()
     // new one arrives in the program's own folder and is written over the older one once it is whole.
     try {
         if (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole))
-            Into = (Replacement ? *Replacement : Replacement.emplace(LocalPath, CacheFolderPath())).Path();
+            Into =
+                (Replacement ? *Replacement : Replacement.emplace(LocalPath, CacheFolderPath(), &Link.Removal)).Path();
     } catch (const std::system_error& error) {
         Replacement.reset();
         return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());

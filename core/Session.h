@@ -10,6 +10,7 @@
 #include "core/RemoteFolder.h"
 #include "core/TransferProgress.h"
 #include "core/UserQuestions.h"
+#include "platform/FileStream.h"
 
 /// The connection and all that the commands working over it share.
 struct Session {
@@ -32,6 +33,8 @@ struct Session {
     TransferProgress Progress;
     /// They outlast a run: the exists dialog can preselect the last answer.
     ExistsRules Rules;
+    /// Takes away the older files that downloads have replaced.
+    TFileRemover Removal;
     FtpCommands Ftp;
     RemoteFolder Folder;
     ConnectionControl Connection;

@@ -104,6 +104,8 @@ std::string SizedValue(Call call)
             return {};
         if (size < 0)
             Fail(errno);
+        if (size == 0)
+            return {};
         std::string value(size, '\0');
         if (const ssize_t got = call(value.data(), value.size()); got >= 0) {
             value.resize(got);
@@ -155,6 +157,11 @@ bool CopyAttributes(const std::string& from, const TDescriptor& to)
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+bool Exchange(const std::string& one, const std::string& other)
+{
+    return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
 }
 
 /// Removes a part file that nobody holds any more, as its writer was killed.
@@ -289,9 +296,55 @@ std::error_code TFileStream::Close()
 constexpr std::string_view PartMark = ".tessaro";
 constexpr std::string_view PartSuffix = ".part";
 
-TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder)
-    : Target(target), Fallback(std::move(fallbackFolder))
+TFileRemover::TFileRemover() : Worker([this](const std::stop_token& stop) { Work(stop); }) {}
+
+TFileRemover::~TFileRemover()
 {
+    Worker.request_stop();
+    Worker.join();
+}
+
+void TFileRemover::Remove(std::string path)
+{
+    const std::scoped_lock hold(Lock);
+    Pending.push_back(std::move(path));
+    Changed.notify_all();
+}
+
+void TFileRemover::Settle(const std::string& path)
+{
+    std::unique_lock hold(Lock);
+    if (const auto pending = std::ranges::find(Pending, path); pending != Pending.end()) {
+        Pending.erase(pending);
+        unlink(path.c_str());
+    }
+    Changed.wait(hold, [&] { return Removing != path; });
+}
+
+void TFileRemover::Work(const std::stop_token& stop)
+{
+    std::unique_lock hold(Lock);
+    for (;;) {
+        Changed.wait(hold, stop, [this] { return !Pending.empty(); });
+        if (Pending.empty())
+            return; // asked to stop, with nothing left to do
+        Removing = std::move(Pending.front());
+        Pending.pop_front();
+        hold.unlock();
+        unlink(Removing.c_str());
+        hold.lock();
+        Removing.clear();
+        Changed.notify_all();
+    }
+}
+
+TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, TFileRemover* remover)
+    : Target(target), Fallback(std::move(fallbackFolder)), Remover(remover)
+{
+    // Only the target itself can lead elsewhere: a link among its folders leads to the same folder for the part too.
+    struct stat status = {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return;
     const std::unique_ptr<char, decltype(&free)> resolved(realpath(target.c_str(), nullptr), &free);
     if (resolved)
         Target = resolved.get();
@@ -307,11 +360,17 @@ const std::string& TFileBeside::Path()
 {
     if (!Created.empty())
         return Created;
-    if (TDescriptor target = Open(Target, O_WRONLY); !target && errno != ENOENT)
-        Fail(errno);
     // What will replace a private file is as private while it arrives.
     struct stat older = {};
-    const mode_t mode = stat(Target.c_str(), &older) == 0 ? older.st_mode & ACCESSPERMS : DEFFILEMODE;
+    const bool hasOlder = stat(Target.c_str(), &older) == 0;
+    if (!hasOlder && errno != ENOENT)
+        Fail(errno);
+    // Also when it is immutable, or its file system read-only.
+    if (hasOlder && faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail(errno);
+    if (hasOlder && !S_ISREG(older.st_mode))
+        Fail(S_ISDIR(older.st_mode) ? EISDIR : EINVAL);
+    const mode_t mode = hasOlder ? older.st_mode & ACCESSPERMS : DEFFILEMODE;
     try {
         Claim(Target.substr(0, Target.rfind('/') + 1), mode);
     } catch (const std::system_error& refusal) {
@@ -337,6 +396,8 @@ void TFileBeside::Claim(const std::string& folder, mode_t mode)
     const std::string stem =
         folder + '.' + Shortened(name, NAME_MAX - 1 - PartMark.size() - 7 - PartSuffix.size()) + std::string(PartMark);
     const std::string own = stem + std::string(PartSuffix);
+    if (Remover)
+        Remover->Settle(own);
     if (Create(own, mode) || (RemoveIfAbandoned(own) && Create(own, mode)))
         return;
     for (int tries = 0; tries < 100; ++tries)
@@ -385,20 +446,35 @@ void TFileBeside::TakePlace()
     const bool hasOlder = stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode);
     // The owner before the mode, since a new owner clears some of its bits, and the access list after the mode,
     // which it sets again.
-    bool inPlace = Away || (hasOlder && (fchown(File.Get(), older.st_uid, older.st_gid) != 0 || older.st_nlink > 1));
+    struct stat part = {};
+    if (fstat(File.Get(), &part) != 0)
+        Fail(errno);
+    const bool sameOwner = part.st_uid == older.st_uid && part.st_gid == older.st_gid;
+    bool inPlace =
+        Away ||
+        (hasOlder && ((!sameOwner && fchown(File.Get(), older.st_uid, older.st_gid) != 0) || older.st_nlink > 1));
     if (hasOlder && !inPlace) {
-        fchmod(File.Get(), older.st_mode & ACCESSPERMS);
+        if (!sameOwner || (part.st_mode & ACCESSPERMS) != (older.st_mode & ACCESSPERMS))
+            fchmod(File.Get(), older.st_mode & ACCESSPERMS);
         inPlace = !CopyAttributes(Target, File);
     }
-    // No sync: what a kill of the program leaves is in the kernel's hands already, and the rename is atomic. Only a
-    // crash of the system itself may lose what was written last, as with every other write of the program.
-    if (inPlace || rename(Created.c_str(), Target.c_str()) != 0) {
+    // No sync: what a kill of the program leaves is in the kernel's hands already. Only a crash of the system itself
+    // may lose what was written last, as with every other write of the program.
+    // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
+    // of the new content that such a rename costs. The older file is removed under the part's name afterwards, or,
+    // after a kill, by the next writer of the target as a killed writer's part.
+    const bool exchanged = !inPlace && hasOlder && Exchange(Created, Target);
+    if (!exchanged && (inPlace || rename(Created.c_str(), Target.c_str()) != 0)) {
         // Also where the folder lets nobody but a file's owner replace it.
         if (!hasOlder)
             Fail(inPlace ? ENOENT : errno);
         CopyOver(File, Target);
-        unlink(Created.c_str());
     }
+    // Giving back the older file's blocks takes a file system longer than writing the new one.
+    if (exchanged && Remover)
+        Remover->Remove(Created);
+    else
+        unlink(Created.c_str());
     Created.clear();
     File.Reset();
 }

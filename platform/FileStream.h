@@ -2,12 +2,16 @@
 
 #include "platform/Descriptor.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <sys/types.h>
 
@@ -51,6 +55,30 @@ private:
     std::size_t Unwritten = 0;
 };
 
+/// Removes files on a thread of its own, for callers to whom the time that the file system takes to give back a file's
+/// blocks matters. What is still pending when it goes is removed first.
+class TFileRemover
+{
+public:
+    TFileRemover();
+    ~TFileRemover();
+    TFileRemover(const TFileRemover&) = delete;
+    TFileRemover& operator=(const TFileRemover&) = delete;
+
+    void Remove(std::string path);
+    /// Removes the file now if its removal is pending, so that a new file may take its name.
+    void Settle(const std::string& path);
+
+private:
+    void Work(const std::stop_token& stop);
+
+    std::mutex Lock;
+    std::condition_variable_any Changed;
+    std::deque<std::string> Pending;
+    std::string Removing;
+    std::jthread Worker;
+};
+
 /// A file that grows beside another, the target, and takes its place only once it is whole, so that until then (a
 /// failure, a cancel or a kill of the program included) the target stays as it was. It is hidden in the target's own
 /// folder, or in the fallback folder where that folder takes no new file, and named for the target; it takes nothing
@@ -60,7 +88,8 @@ class TFileBeside
 {
 public:
     /// A target that is a link is replaced where the link leads, as writing to it would have done.
-    TFileBeside(const std::string& target, std::string fallbackFolder = {});
+    /// The remover, where there is one, takes the older file away once the new one has taken its place.
+    TFileBeside(const std::string& target, std::string fallbackFolder = {}, TFileRemover* remover = nullptr);
     /// Removes the file unless it has taken the target's place.
     ~TFileBeside();
     TFileBeside(const TFileBeside&) = delete;
@@ -96,6 +125,7 @@ private:
 
     std::string Target;
     std::string Fallback;
+    TFileRemover* Remover;
     std::string Created;
     TDescriptor File;
     /// In the fallback folder, from where it can only be written over the target.

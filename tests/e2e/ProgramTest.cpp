@@ -202,7 +202,8 @@ TEST_F(Program, AfterAKillDuringAnUploadTheNextStartHasItsConnectionAndQueue)
 
 // A kill may come at any moment of a download that replaces a file: as the new file begins, while it grows, or as it
 // takes the older one's place. Each leaves the older file or the new one whole, and beside it at most the part of the
-// run that was killed, which the next download of the file takes over.
+// run that was killed, which the next download of the file takes over: a start of the new file, or the older one that
+// it has just replaced.
 TEST_F(Program, KillsDuringAReplacingDownloadLeaveTheOlderFileOrTheNewAndNoPartForGood)
 {
     FtpServer server;
@@ -244,7 +245,7 @@ TEST_F(Program, KillsDuringAReplacingDownloadLeaveTheOlderFileOrTheNewAndNoPartF
         EXPECT_LE(left.size(), 1u) << moment << " ms";
         if (!left.empty()) {
             EXPECT_EQ(left.begin()->first, ".big.tessaro.part") << moment << " ms";
-            EXPECT_TRUE(newer.starts_with(left.begin()->second)) << moment << " ms";
+            EXPECT_TRUE(newer.starts_with(left.begin()->second) || left.begin()->second == older) << moment << " ms";
         }
     }
 

@@ -172,6 +172,24 @@ TEST(FileBeside, TakesOverThePartOfAKilledWriterAndLeavesAlonePartsThatAreHeld)
     EXPECT_TRUE(fs::is_symlink(folder / ".link.tessaro.part"));
 }
 
+// The older files that replacements leave are removed on a thread of their own, yet never a file that has taken one's
+// name since, and none is left when the remover goes.
+TEST(FileRemover, RemovesWhatItIsGivenAndNothingThatTookItsNameSince)
+{
+    const TempFolder folder;
+    {
+        TFileRemover remover;
+        for (int file = 0; file < 200; ++file) {
+            PutFile(folder / std::to_string(file), "older");
+            remover.Remove(folder / std::to_string(file));
+        }
+        remover.Settle(folder / "7");
+        PutFile(folder / "7", "new");
+        PutFile(folder / "beside", "kept");
+    }
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"7", "new"}, {"beside", "kept"}}));
+}
+
 namespace {
 
 std::string Attribute(const std::string& path, const std::string& name)
