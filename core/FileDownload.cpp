@@ -37,7 +37,7 @@ bool FileDownload::Decide(ExistsJudge& judge)
         Chosen = Plan::Overwrite;
     } else if (verdict == FileVerdict::Append && (!BytesTotal || localSize < BytesTotal)) {
         Chosen = Plan::Append;
-        MostAtTarget = Vouched = localSize;
+        MostAtTarget = Vouched = UsersStump = localSize;
     }
     return Chosen != Plan::Undecided;
 }
@@ -48,6 +48,8 @@ Attempt FileDownload::DownloadFile()
     // size.
     if (LastResumeFailed && GetLocalFileSize(Into) == BytesTotal)
         TakeBackResume();
+    if (NoStartOfIt)
+        return Run.Fail("the server's file does not go on from the local one");
     if (PlacementFailed)
         return Complete(); // the file is whole beside its target, and only its placing is to be tried again
     // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
@@ -147,6 +149,12 @@ FileDownload::ResumePoint FileDownload::ResumePointIn(std::int64_t stump) const
 void FileDownload::JudgeResume(const ResumePoint& from, std::int64_t stump, const TransferResult& result)
 {
     const bool tooMany = BytesTotal && result.Bytes > *BytesTotal - from.Offset;
+    // A file of the user's that does not begin as the server's file does cannot be completed from it, and is left as
+    // the user had it: the user asked to have it completed, not replaced.
+    if (result.Diverged && !result.DivergedFromStart && Chosen == Plan::Append && stump == UsersStump) {
+        NoStartOfIt = true;
+        return;
+    }
     if (result.Diverged || tooMany) {
         TakeBackResume();
         return;

@@ -81,5 +81,9 @@ private:
     bool FetchWhole = false;
     /// The file is whole beside the target, and could not take its place.
     bool PlacementFailed = false;
+    /// Under the append rule, the size of the user's own start of the file.
+    std::int64_t UsersStump = -1;
+    /// That start turned out to be no start of the server's file.
+    bool NoStartOfIt = false;
     std::int64_t MostAtTarget = 0;
 };

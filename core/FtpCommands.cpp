@@ -166,5 +166,6 @@ TransferResult FtpCommands::Transfer(Request request, const std::string& remoteN
     KFTP.LocalFileName = localPath;
     KFTP.RestartOffset = offset;
     const bool succeeded = RunOn(remoteName, request);
-    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged()};
+    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged(),
+            KFTP.TransferDivergedFromStart()};
 }

@@ -95,6 +95,8 @@ bool TCustomFtpCli::PassHeldBytes(std::string_view& bytes)
     const std::int64_t at = RestartOffset + TransferredBytes_ - std::ssize(bytes);
     try {
         Transfer.Diverged = LocalFileBytes(LocalFileName, at, count) != bytes.substr(0, count);
+        Transfer.DivergedFromStart = Transfer.Diverged && at == RestartOffset &&
+                                     LocalFileBytes(LocalFileName, 0, count) == bytes.substr(0, count);
     } catch (const std::system_error&) {
         Transfer.Diverged = true; // nothing that cannot be read is vouched for
     }

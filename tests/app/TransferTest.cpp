@@ -98,15 +98,17 @@ TEST_P(WithRealServer, EachExistsRuleInBothDirections)
 {
     const FileTree tree = {{"longer", "NEW-MORE"}, {"same", "NEW"}};
     const FileTree existing = {{"longer", "old"}, {"same", "old"}};
-    const std::pair<QString, FileTree> rules[] = {
-        {"RadioButton1", existing},
-        {"RadioButton2", tree},
-        {"RadioButton3", {{"longer", "old-MORE"}, {"same", "old"}}},
-        {"RadioButton4", {{"longer", "NEW-MORE"}, {"same", "old"}}},
-    };
     Connect();
     for (const bool upload : {true, false}) {
         SCOPED_TRACE(upload ? "upload" : "download");
+        // A local file that is no start of the server's is not completed from it, nor replaced.
+        const FileTree appended = upload ? FileTree{{"longer", "old-MORE"}, {"same", "old"}} : existing;
+        const std::pair<QString, FileTree> rules[] = {
+            {"RadioButton1", existing},
+            {"RadioButton2", tree},
+            {"RadioButton3", appended},
+            {"RadioButton4", {{"longer", "NEW-MORE"}, {"same", "old"}}},
+        };
         for (const auto& rule : rules) {
             const auto answers = [&] {
                 User.Works("Form3", Choose("RadioButton5")).Works("Form3", Choose(rule.first, true));

@@ -40,15 +40,14 @@ TEST_F(Downloading, WalksFilesBeforeFoldersAndReportsTheDeepestFirst)
 
 TEST(DownloadRules, EachRuleLeavesTheRightBytesWithAndWithoutSize)
 {
-    // A stump that ends otherwise than the file does at that place is no start of it: the file comes whole in a second
-    // try.
+    // A file that ends otherwise than the server's file does at that place is no start of it, and is left as it was.
     const std::tuple<FileAction, std::string, std::string, int> cases[] = {
         {FileAction::Skip, "old", "old", 1},
         {FileAction::Overwrite, "a longer one", "abcdef", 1},
         {FileAction::OverwriteIfSizeDiffers, "123456", "123456", 1},
         {FileAction::OverwriteIfSizeDiffers, "", "abcdef", 1},
         {FileAction::Append, "ab", "abcdef", 1},
-        {FileAction::Append, "a2", "abcdef", 2},
+        {FileAction::Append, "a2", "a2", Batch::MostTries},
         {FileAction::Append, "1234567", "1234567", 1},
     };
     for (const bool sizeWorks : {true, false}) {
@@ -512,8 +511,9 @@ TEST_F(Downloading, ACancelledReplacementLeavesTheOlderFileAndNothingBesideIt)
 }
 
 // A resume goes wrong: the server honours REST at the wrong place until the stump would have the file's size, or
-// sends the whole file after it and calls that a success. Every whole fetch after it
-// stalls: the user's first half is all that may stay.
+// sends the whole file after it and calls that a success. The first cannot be told from a first half that is no start
+// of the file, and is given up at once; after the second, every whole fetch stalls. The user's first half is all that
+// may stay.
 TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightSize)
 {
     for (const FtpAction& first :
@@ -531,9 +531,10 @@ TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightS
         const std::string trace = first.StallAfter ? "at the wrong place" : "all of it after the stump";
         EXPECT_TRUE(rig.Downloaded() == (FileTree{{"stall.bin", FirstHalf}}))
             << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["stall.bin"].size();
-        // One resume, and whole fetches after it.
+        // One resume, and whole fetches after it where the server showed that it sends from the start.
         EXPECT_THAT(rig.Server.Commands("REST"), ElementsAre("REST 495904")) << trace;
-        EXPECT_THAT(rig.Server.Commands("RETR"), SizeIs(Ge(3))) << trace;
+        EXPECT_THAT(rig.Server.Commands("RETR"), first.StallAfter ? Matcher<Strings>(SizeIs(1)) : SizeIs(Ge(3)))
+            << trace;
         EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /stall.bin")) << trace;
     }
 }
