@@ -316,7 +316,7 @@ void TFileRemover::Settle(const std::string& path)
     std::unique_lock hold(Lock);
     if (const auto pending = std::ranges::find(Pending, path); pending != Pending.end()) {
         Pending.erase(pending);
-        unlink(path.c_str());
+        RemoveIfAbandoned(path);
     }
     Changed.wait(hold, [&] { return Removing != path; });
 }
@@ -331,7 +331,8 @@ void TFileRemover::Work(const std::stop_token& stop)
         Removing = std::move(Pending.front());
         Pending.pop_front();
         hold.unlock();
-        unlink(Removing.c_str());
+        // Another program that writes the same target may have taken the name meanwhile; its file is held.
+        RemoveIfAbandoned(Removing);
         hold.lock();
         Removing.clear();
         Changed.notify_all();

@@ -56,7 +56,7 @@ private:
 };
 
 /// Removes files on a thread of its own, for callers to whom the time that the file system takes to give back a file's
-/// blocks matters. What is still pending when it goes is removed first.
+/// blocks matters. A file that somebody holds a lock on is left. What is still pending when it goes is removed first.
 class TFileRemover
 {
 public:
