@@ -89,10 +89,10 @@ Attempt FileDownload::Receive(bool resume)
     const std::int64_t stump = resume ? GetLocalFileSize(Into) : 0;
     const ResumePoint from = resume ? ResumePointIn(stump) : ResumePoint{};
     Link.Progress.Start(BytesTotal.value_or(0), from.Offset);
-    const TransferResult result = [&] {
-        const TFileBeside::Lending lending(Replacement ? &*Replacement : nullptr);
-        return resume ? Link.Ftp.RestGet(RemoteName, Into, from.Offset) : Link.Ftp.Get(RemoteName, Into);
-    }();
+    // A part is held by its own lock from its creation until it takes the target's place.
+    const auto lock = Replacement ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
+    const TransferResult result =
+        resume ? Link.Ftp.RestGet(RemoteName, Into, from.Offset, lock) : Link.Ftp.Get(RemoteName, Into, lock);
     Link.Progress.Stop();
 
     if (result.Started) {

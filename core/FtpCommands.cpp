@@ -127,15 +127,16 @@ TransferResult FtpCommands::Append(const std::string& localPath, const std::stri
     return Transfer(&TFtpClient::Append, remoteName, localPath, offset);
 }
 
-TransferResult FtpCommands::Get(const std::string& remoteName, const std::string& localPath)
+TransferResult FtpCommands::Get(const std::string& remoteName, const std::string& localPath, LocalLock lock)
 {
-    return Transfer(&TFtpClient::Get, remoteName, localPath);
+    return Transfer(&TFtpClient::Get, remoteName, localPath, 0, lock);
 }
 
-TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset)
+TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset,
+                                    LocalLock lock)
 {
     const QScopedValueRollback exactOffset(KFTP.Options, KFTP.Options + TFtpOptions{ftpNoAutoResumeAt});
-    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath, offset);
+    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath, offset, lock);
     if (!result.Started && IsOpen()) {
         // The server keeps an unused offset, and would apply it to the next file in either direction.
         const QScopedValueRollback reason(LastError);
@@ -161,11 +162,15 @@ bool FtpCommands::RunOn(const std::string& remoteName, Request request)
 }
 
 TransferResult FtpCommands::Transfer(Request request, const std::string& remoteName, const std::string& localPath,
-                                     std::int64_t offset)
+                                     std::int64_t offset, LocalLock lock)
 {
     KFTP.LocalFileName = localPath;
     KFTP.RestartOffset = offset;
+    const TFtpShareMode shareMode = KFTP.ShareMode();
+    if (lock == LocalLock::HeldByOwner)
+        KFTP.SetShareMode(ftpShareDenyNone);
     const bool succeeded = RunOn(remoteName, request);
+    KFTP.SetShareMode(shareMode);
     return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged(),
             KFTP.TransferDivergedFromStart()};
 }

@@ -71,10 +71,14 @@ public:
 
     TransferResult Put(const std::string& localPath, const std::string& remoteName);
     TransferResult Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
-    TransferResult Get(const std::string& remoteName, const std::string& localPath);
+    /// A local file that its owner holds locked is written without a lock of the transfer's own, which would only
+    /// collide with the owner's.
+    enum class LocalLock { Take, HeldByOwner };
+    TransferResult Get(const std::string& remoteName, const std::string& localPath, LocalLock lock = LocalLock::Take);
     /// Asks for the file from the offset on. The local file's bytes from there to its end must arrive again, and are
     /// compared rather than written.
-    TransferResult RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset);
+    TransferResult RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset,
+                           LocalLock lock = LocalLock::Take);
 
 private:
     using Request = bool (TFtpClient::*)();
@@ -82,7 +86,7 @@ private:
     bool Run(Request request);
     bool RunOn(const std::string& remoteName, Request request);
     TransferResult Transfer(Request request, const std::string& remoteName, const std::string& localPath,
-                            std::int64_t offset = 0);
+                            std::int64_t offset = 0, LocalLock lock = LocalLock::Take);
 
     int Waits = 0;
     int Connects = 0;

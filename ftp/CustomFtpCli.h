@@ -213,6 +213,7 @@ private:
         bool Diverged = false;
         /// What differed was the local file's own start: the server began at byte 0.
         bool DivergedFromStart = false;
+        bool LikeTheStart = true; ///< Of the bytes that arrived again so far.
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.

@@ -94,9 +94,12 @@ bool TCustomFtpCli::PassHeldBytes(std::string_view& bytes)
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Transfer.HeldBytes, std::ssize(bytes)));
     const std::int64_t at = RestartOffset + TransferredBytes_ - std::ssize(bytes);
     try {
-        Transfer.Diverged = LocalFileBytes(LocalFileName, at, count) != bytes.substr(0, count);
-        Transfer.DivergedFromStart = Transfer.Diverged && at == RestartOffset &&
-                                     LocalFileBytes(LocalFileName, 0, count) == bytes.substr(0, count);
+        const std::string_view piece = bytes.substr(0, count);
+        Transfer.Diverged = LocalFileBytes(LocalFileName, at, count) != piece;
+        // All that came so far may equal the local file's start, as from a server that began at byte 0.
+        Transfer.LikeTheStart =
+            Transfer.LikeTheStart && LocalFileBytes(LocalFileName, at - RestartOffset, count) == piece;
+        Transfer.DivergedFromStart = Transfer.Diverged && Transfer.LikeTheStart;
     } catch (const std::system_error&) {
         Transfer.Diverged = true; // nothing that cannot be read is vouched for
     }

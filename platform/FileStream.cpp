@@ -427,18 +427,6 @@ bool TFileBeside::Create(const std::string& path, mode_t mode)
     }
 }
 
-TFileBeside::Lending::Lending(TFileBeside* file) : File(file)
-{
-    if (File && File->File)
-        flock(File->File.Get(), LOCK_UN);
-}
-
-TFileBeside::Lending::~Lending()
-{
-    if (File && File->File)
-        flock(File->File.Get(), LOCK_EX | LOCK_NB);
-}
-
 void TFileBeside::TakePlace()
 {
     if (!File)
@@ -464,18 +452,20 @@ void TFileBeside::TakePlace()
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
     // of the new content that such a rename costs. The older file is removed under the part's name afterwards, or,
     // after a kill, by the next writer of the target as a killed writer's part.
-    const bool exchanged = !inPlace && hasOlder && Exchange(Created, Target);
-    if (!exchanged && (inPlace || rename(Created.c_str(), Target.c_str()) != 0)) {
+    if (!inPlace && hasOlder && Exchange(Created, Target)) {
+        // Giving back the older file's blocks takes a file system longer than writing the new one.
+        if (Remover)
+            Remover->Remove(Created);
+        else
+            unlink(Created.c_str());
+    } else if (inPlace || rename(Created.c_str(), Target.c_str()) != 0) {
         // Also where the folder lets nobody but a file's owner replace it.
         if (!hasOlder)
             Fail(inPlace ? ENOENT : errno);
         CopyOver(File, Target);
-    }
-    // Giving back the older file's blocks takes a file system longer than writing the new one.
-    if (exchanged && Remover)
-        Remover->Remove(Created);
-    else
         unlink(Created.c_str());
+    }
+    // After a plain rename, nothing of ours is left under the part's name, which another writer may have taken.
     Created.clear();
     File.Reset();
 }

@@ -99,19 +99,6 @@ public:
     /// when the target is there and could not be written to, since the user has then kept it from being replaced.
     const std::string& Path();
 
-    /// Lets go of the file's lock while it lives, so that a stream that writes the file can take a lock of its own.
-    class [[nodiscard]] Lending
-    {
-    public:
-        explicit Lending(TFileBeside* file);
-        ~Lending();
-        Lending(const Lending&) = delete;
-        Lending& operator=(const Lending&) = delete;
-
-    private:
-        TFileBeside* File;
-    };
-
     /// Gives the file the target's owner, permissions and extended attributes (its ACL among them) and renames it to
     /// the target. A target that the rename would cost its owner, its other names or its attributes, or that its
     /// folder lets nobody else replace, has its content written over instead, once the room for the new content has

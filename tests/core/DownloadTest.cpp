@@ -262,6 +262,25 @@ private:
     QTimer Line;
 };
 
+/// Every transfer of the file breaks off with 426 after so many bytes, once the program has read them all: what came
+/// before the break is never lost in the race between the reply and the data.
+class BreakEveryTransfer
+{
+public:
+    BreakEveryTransfer(Rig& rig, const std::string& name, std::int64_t bytes)
+    {
+        rig.Server.On("RETR " + name, {.StallAfter = bytes, .EndDataAfter = bytes});
+        QObject::connect(&Line, &QTimer::timeout, [&rig, bytes] {
+            if (rig.Server.IsHolding() && rig.Link.Ftp.KFTP.TransferredBytes() == bytes)
+                rig.Server.Release();
+        });
+        Line.start(1);
+    }
+
+private:
+    QTimer Line;
+};
+
 } // namespace
 
 // A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
@@ -573,7 +592,7 @@ TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAn
             rig.User.FileAnswer = FileAction::Append;
             if (!honoured)
                 rig.Server.On("REST", {.Reply = "350 Restarting."});
-            rig.Server.On("RETR f", {.BreakDataAfter = 700'000});
+            const BreakEveryTransfer cut(rig, "f", 700'000);
             rig.Download({"f"});
 
             const std::string trace = std::string(name) + (honoured ? ", honoured" : ", ignored");
@@ -582,6 +601,25 @@ TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAn
             EXPECT_EQ(rig.LogText().find("$Given up") == std::string::npos, honoured) << trace;
         }
     }
+}
+
+// A server that answers REST and sends from byte 0 shows that it ignored the offset wherever in the bytes sent again
+// it parts from the stump, not only in the first piece that arrives: a user's start of the file is then completed by a
+// whole fetch, and never called no start of it.
+TEST(DownloadResume, AServerThatIgnoresTheOffsetIsToldWhereverItsBytesPartFromTheStump)
+{
+    const std::string content = std::string(10'000, '\0') + RandomBytes(500'000, 10);
+    Rig rig;
+    rig.PutRemote({{"f", content}});
+    PutFile(rig.Target / "f", content.substr(0, 12'048));
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.On("REST", {.Reply = "350 Restarting."});
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", content}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
+    EXPECT_THAT(rig.LogText(), Not(HasSubstr("does not go on"))) << rig.LogText();
 }
 
 // A stump too short to hold bytes that the server could send again is completed as well.

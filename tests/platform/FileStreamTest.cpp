@@ -151,17 +151,13 @@ TEST(FileBeside, TakesOverThePartOfAKilledWriterAndLeavesAlonePartsThatAreHeld)
     EXPECT_EQ(beside.Path(), folder / ".file.tessaro.part");
     EXPECT_EQ(FileContent(beside.Path()), "");
 
-    // While a stream writes it, the stream holds it; in between, the writer does.
+    // A stream writes it without a lock of its own, and the writer holds it throughout, before and after the stream.
     TFileStream stream;
-    EXPECT_THROW(stream.OpenForWriting(beside.Path(), 0, FileLock::Exclusive), std::system_error);
-    {
-        const TFileBeside::Lending lending(&beside);
-        stream.OpenForWriting(beside.Path(), 0, FileLock::Exclusive);
-        stream.BeginWriting();
-        stream.Write("new");
-        EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
-        EXPECT_FALSE(stream.Close());
-    }
+    stream.OpenForWriting(beside.Path(), 0, FileLock::None);
+    EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
+    stream.BeginWriting();
+    stream.Write("new");
+    EXPECT_FALSE(stream.Close());
     EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
 
     // Nothing but a plain file is taken for a part.

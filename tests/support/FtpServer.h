@@ -38,6 +38,7 @@ struct FtpAction {
     std::uint32_t DataFrom = 0;   ///< The address that an active data connection comes from; 0 for the system's choice.
     ByteCount StallAfter{};       ///< Until Release().
     ByteCount BreakDataAfter{};   ///< Resets the data connection only.
+    ByteCount EndDataAfter{};     ///< Closes the data connection as at the end of the data, and says 426.
     ByteCount CutAfter{};         ///< Closes both connections. An upload keeps exactly so many bytes.
 
     // After the command has been executed.

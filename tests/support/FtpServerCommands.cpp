@@ -207,13 +207,15 @@ bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool u
             Control.Reset(); // first, as on a dead line: the end of the data must not look like the end of the file
             throw HangUp();
         }
+        if (Action.EndDataAfter == moved)
+            return false; // all that was sent arrives, unlike after a reset
         if (Action.BreakDataAfter == moved) {
             const linger reset{1, 0};
             setsockopt(data.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             return false;
         }
         std::size_t size = Action.Trickle.count() ? std::min(Action.TrickleBytes, Piece.size()) : Piece.size();
-        for (const auto& mark : {Action.StallAfter, Action.CutAfter, Action.BreakDataAfter}) {
+        for (const auto& mark : {Action.StallAfter, Action.CutAfter, Action.BreakDataAfter, Action.EndDataAfter}) {
             if (mark > moved)
                 size = std::min<std::size_t>(size, *mark - moved);
         }
