@@ -433,11 +433,11 @@ void TFileBeside::TakePlace()
         Fail(ENOENT);
     struct stat older = {};
     const bool hasOlder = stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode);
-    // The owner before the mode, since a new owner clears some of its bits, and the access list after the mode,
-    // which it sets again.
     struct stat part = {};
     if (fstat(File.Get(), &part) != 0)
         Fail(errno);
+    // The owner before the mode, since a new owner clears some of its bits, and the access list after the mode,
+    // which it sets again.
     const bool sameOwner = part.st_uid == older.st_uid && part.st_gid == older.st_gid;
     bool inPlace =
         Away ||
@@ -449,6 +449,7 @@ void TFileBeside::TakePlace()
     }
     // No sync: what a kill of the program leaves is in the kernel's hands already. Only a crash of the system itself
     // may lose what was written last, as with every other write of the program.
+    //
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
     // of the new content that such a rename costs. The older file is removed under the part's name afterwards, or,
     // after a kill, by the next writer of the target as a killed writer's part.

@@ -99,10 +99,11 @@ public:
     /// when the target is there and could not be written to, since the user has then kept it from being replaced.
     const std::string& Path();
 
-    /// Gives the file the target's owner, permissions and extended attributes (its ACL among them) and renames it to
-    /// the target. A target that the rename would cost its owner, its other names or its attributes, or that its
-    /// folder lets nobody else replace, has its content written over instead, once the room for the new content has
-    /// been taken, so that a full disk leaves it as it was. Throws std::system_error.
+    /// Gives the file the target's owner, permissions and extended attributes (its ACL among them) and puts it in the
+    /// target's place: it exchanges names with the older file, which then goes to the remover, or is renamed where
+    /// there is none or the file system cannot exchange. A target that this would cost its owner, its other names or
+    /// its attributes, or that its folder lets nobody else replace, has its content written over instead, once the
+    /// room for the new content has been taken, so that a full disk leaves it as it was. Throws std::system_error.
     void TakePlace();
 
 private:
