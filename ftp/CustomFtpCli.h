@@ -276,6 +276,8 @@ private:
     void PassiveDataConnected(int error);
     void AcceptDataConnection();
     bool RefuseDataConnection(std::uint32_t peer);
+    /// Turns away whatever waits at the data port of a transfer that has failed. False when a handler ended the step.
+    bool RefuseWaitingConnections();
     void DataConnected();
     void HandleTransferStartReply();
     void HandleTransferEndReply();

@@ -133,6 +133,21 @@ void TCustomFtpCli::AcceptDataConnection()
         FailTransfer(FtpUnavailable, Transfer.Refusal);
 }
 
+bool TCustomFtpCli::RefuseWaitingConnections()
+{
+    if (DataSocket.State() != SocketState::Listening)
+        return true;
+    // Even the server's own connection is of no use now.
+    while (const TDescriptor connection = DataSocket.Accept()) {
+        if (const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
+            peer != ControlSocket.PeerEndpoint().Address && !RefuseDataConnection(peer))
+            return false;
+        if (DataSocket.State() != SocketState::Listening)
+            break;
+    }
+    return true;
+}
+
 // Said in the log, since a server with several addresses, or behind NAT, may send its data from another one.
 bool TCustomFtpCli::RefuseDataConnection(std::uint32_t peer)
 {
@@ -168,9 +183,13 @@ void TCustomFtpCli::HandleTransferEndReply()
 {
     const bool upload = Transfer.Way == Direction::Upload;
     if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted && (upload || ReplyCode_ != AlreadyOpen)) {
-        // That is the first reason, which the server's own is likely to follow from.
-        if (!Transfer.DataConnectedFlag)
+        // A stranger's connection is the first reason, which the server's own is likely to follow from. One that
+        // came before the reply may still wait to be taken.
+        if (!Transfer.DataConnectedFlag) {
+            if (!RefuseWaitingConnections())
+                return;
             KeepFirstErrorMessage(Transfer.Refusal);
+        }
         return FailTransfer(ReplyCode_, LastReply_, upload ? "! STOR Failed" : "! RETR/LIST/NLST Failed");
     }
     CommandAwaits = Awaited::Nothing;

@@ -388,9 +388,13 @@ TEST_F(Transfer, DataConnectionFromAnotherAddressIsNamedAndEndsTheTransferWithTh
     // The server's own connection may come after its final reply.
     OnTransfer({.ConnectLate = true, .FinalReplyFirst = true});
     for (const auto start : {Get, Put}) {
+        SCOPED_TRACE(start == Get ? "Get" : "Put");
         Log.clear();
         When([&] { return Server.IsHolding() && finalReplyCame(); }, [this] { Server.Release(); });
-        ExpectWhole(start);
+        const std::string target = Prepare(start);
+        ASSERT_EQ(Run(start), 0) << Client.ErrorMessage();
+        // Having said so first, the server may still be writing an upload.
+        EXPECT_TRUE(WaitUntil([&] { return FileContent(target) == Content; }));
     }
 }
 
