@@ -31,6 +31,8 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
     session.Ftp.SendType(true);
     DownloadWalker walker(session, batch, *target);
     walker.Walk(selection);
+    // Once the download says that it is done, no older copy of a file that it replaced is left beside it.
+    session.Removal.Finish();
     walker.ReportCompletedFolders();
     session.Progress.Reset();
     batch.ReturnToStart();

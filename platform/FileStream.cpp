@@ -321,6 +321,12 @@ void TFileRemover::Settle(const std::string& path)
     Changed.wait(hold, [&] { return Removing != path; });
 }
 
+void TFileRemover::Finish()
+{
+    std::unique_lock hold(Lock);
+    Changed.wait(hold, [this] { return Pending.empty() && Removing.empty(); });
+}
+
 void TFileRemover::Work(const std::stop_token& stop)
 {
     std::unique_lock hold(Lock);

@@ -68,6 +68,8 @@ public:
     void Remove(std::string path);
     /// Removes the file now if its removal is pending, so that a new file may take its name.
     void Settle(const std::string& path);
+    /// Waits until everything that it was given is removed or found held.
+    void Finish();
 
 private:
     void Work(const std::stop_token& stop);
