@@ -248,8 +248,9 @@ TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
     ClickRow(RemoteView(), "b.txt");
     User.Answers("delete 1 Object?", QMessageBox::Yes);
     Run("Lschen1");
-    Server.Release();
+    // Released only once the connection has ended, so that the server never carries the delete out.
     ExpectEndedWithinASecond();
+    Server.Release();
     EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
 
     Connect();
