@@ -163,8 +163,10 @@ std::string FtpServerSession::Store(const std::string& path, bool append)
 std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
 {
     const auto pace = std::exchange(Action.Trickle, {}); // for the data, not for the replies
+    // A slow line holds little; loopback's own buffer would swallow the file at once.
+    const int receiveBuffer = upload && pace.count() ? 4096 : 0;
     TDescriptor data;
-    if (!Action.ConnectLate && !Action.WithholdData && !(data = OpenDataConnection()))
+    if (!Action.ConnectLate && !Action.WithholdData && !(data = OpenDataConnection(receiveBuffer)))
         return "425 Failed to establish connection.";
     Say("150 Opening data connection.");
     if (Action.WithholdData)
@@ -173,7 +175,7 @@ std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
         Say("226 Transfer complete.");
     if (Action.ConnectLate) {
         Hold();
-        data = OpenDataConnection();
+        data = OpenDataConnection(receiveBuffer);
     }
 
     Action.Trickle = pace;
@@ -184,22 +186,23 @@ std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
     return whole ? "226 Transfer complete." : "426 Transfer aborted.";
 }
 
-TDescriptor FtpServerSession::OpenDataConnection()
+TDescriptor FtpServerSession::OpenDataConnection(int receiveBuffer)
 {
+    // Set before the connection is made, since the window that it offers at first may not shrink afterwards.
     if (!PassiveListener)
-        return ConnectOnLoopback(std::exchange(ActivePort, 0), Action.DataFrom);
+        return ConnectOnLoopback(std::exchange(ActivePort, 0), Action.DataFrom, receiveBuffer);
     const TDescriptor listener = std::move(PassiveListener);
+    if (receiveBuffer > 0)
+        SetReceiveBuffer(listener, receiveBuffer); // too late only for a client that has connected already
     Await(listener, POLLIN);
-    return TDescriptor(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    TDescriptor data(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (receiveBuffer > 0)
+        SetReceiveBuffer(data, receiveBuffer);
+    return data;
 }
 
 bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool upload)
 {
-    if (upload && Action.Trickle.count()) {
-        // A slow line holds little; loopback's own buffer would swallow the file at once.
-        const int bytes = 4096;
-        setsockopt(data.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-    }
     for (std::int64_t moved = 0;;) {
         if (Action.StallAfter == moved)
             Hold();

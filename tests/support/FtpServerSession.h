@@ -34,7 +34,8 @@ private:
     std::string Retrieve(const std::string& path);
     std::string Store(const std::string& path, bool append);
     std::string Transfer(std::iostream& content, bool upload);
-    TDescriptor OpenDataConnection();
+    /// With a receive buffer of that many bytes, where given.
+    TDescriptor OpenDataConnection(int receiveBuffer);
     bool MoveData(TDescriptor data, std::iostream& content, bool upload);
     std::optional<std::size_t> MovePiece(const TDescriptor& data, std::iostream& content, bool upload,
                                          std::size_t size);

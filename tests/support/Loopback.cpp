@@ -35,9 +35,16 @@ TDescriptor ListenOnLoopback(std::uint16_t port)
     return socket;
 }
 
-TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress)
+void SetReceiveBuffer(const TDescriptor& socket, int bytes)
+{
+    setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress, int receiveBuffer)
 {
     TDescriptor socket = NewSocket();
+    if (receiveBuffer > 0)
+        SetReceiveBuffer(socket, receiveBuffer);
     if (fromAddress != INADDR_ANY)
         Bind(socket, {fromAddress, 0});
     const sockaddr_in address = target.ToSystem();

@@ -11,13 +11,16 @@ TDescriptor ReservePort(std::uint16_t port = 0);
 
 TDescriptor ListenOnLoopback(std::uint16_t port = 0);
 
-/// Not open when the connection is refused.
-TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress = INADDR_ANY);
+/// Not open when the connection is refused. A receive buffer of that many bytes, where given, is set before the
+/// connection is made, so that the window offered to the other end is never larger.
+TDescriptor ConnectTo(const Endpoint& target, std::uint32_t fromAddress = INADDR_ANY, int receiveBuffer = 0);
 
-inline TDescriptor ConnectOnLoopback(std::uint16_t port, std::uint32_t fromAddress = INADDR_ANY)
+inline TDescriptor ConnectOnLoopback(std::uint16_t port, std::uint32_t fromAddress = INADDR_ANY, int receiveBuffer = 0)
 {
-    return ConnectTo({INADDR_LOOPBACK, port}, fromAddress);
+    return ConnectTo({INADDR_LOOPBACK, port}, fromAddress, receiveBuffer);
 }
+
+void SetReceiveBuffer(const TDescriptor& socket, int bytes);
 
 inline std::uint16_t PortOf(const TDescriptor& socket)
 {
