@@ -6,6 +6,7 @@
 #include "platform/WSocket.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 using TNotifyEvent = std::function<void()>;
@@ -275,6 +276,9 @@ private:
     bool OpenDataConnection(int failureCode);
     void PassiveDataConnected(int error);
     void AcceptDataConnection();
+    /// From what waits at the data port, the strangers turned away: the server's own connection, or an empty one when
+    /// nothing more waits. None when a handler that ran meanwhile ended the step or took the port.
+    std::optional<TDescriptor> TakeServersConnection();
     bool RefuseDataConnection(std::uint32_t peer);
     /// Turns away whatever waits at the data port of a transfer that has failed. False when a handler ended the step.
     bool RefuseWaitingConnections();

@@ -110,16 +110,11 @@ void TCustomFtpCli::PassiveDataConnected(int error)
 
 void TCustomFtpCli::AcceptDataConnection()
 {
-    while (TDescriptor connection = DataSocket.Accept()) {
-        // Anybody can connect to the port; only the server may see or supply the data.
-        if (const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
-            peer != ControlSocket.PeerEndpoint().Address) {
-            // A handler that ran the event loop may have taken the server's connection meanwhile.
-            if (!RefuseDataConnection(peer) || DataSocket.State() != SocketState::Listening)
-                return;
-            continue;
-        }
-        DataSocket.Adopt(std::move(connection));
+    std::optional<TDescriptor> connection = TakeServersConnection();
+    if (!connection)
+        return;
+    if (*connection) {
+        DataSocket.Adopt(std::move(*connection));
         if (Transfer.Way == Direction::Upload && !DataSocket.SendBufferSize())
             return Fire(TNotifyEvent([this] { ReportError("winsock.getsockopt(SO_SNDBUF) failed"); }));
         return DataConnected();
@@ -133,19 +128,26 @@ void TCustomFtpCli::AcceptDataConnection()
         FailTransfer(FtpUnavailable, Transfer.Refusal);
 }
 
+std::optional<TDescriptor> TCustomFtpCli::TakeServersConnection()
+{
+    while (TDescriptor connection = DataSocket.Accept()) {
+        // Anybody can connect to the port; only the server may see or supply the data.
+        const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
+        if (peer == ControlSocket.PeerEndpoint().Address)
+            return connection;
+        // A handler that ran the event loop may have taken the server's connection meanwhile.
+        if (!RefuseDataConnection(peer) || DataSocket.State() != SocketState::Listening)
+            return std::nullopt;
+    }
+    return TDescriptor();
+}
+
 bool TCustomFtpCli::RefuseWaitingConnections()
 {
-    if (DataSocket.State() != SocketState::Listening)
-        return true;
-    // Even the server's own connection is of no use now.
-    while (const TDescriptor connection = DataSocket.Accept()) {
-        if (const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
-            peer != ControlSocket.PeerEndpoint().Address && !RefuseDataConnection(peer))
-            return false;
-        if (DataSocket.State() != SocketState::Listening)
-            break;
-    }
-    return true;
+    const unsigned step = StepSerial;
+    if (DataSocket.State() == SocketState::Listening)
+        TakeServersConnection(); // even the server's own connection is of no use now
+    return step == StepSerial;
 }
 
 // Said in the log, since a server with several addresses, or behind NAT, may send its data from another one.
