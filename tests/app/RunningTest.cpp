@@ -304,18 +304,24 @@ TEST_F(RunningListing, WhileACommandAsksItsQuestionAbortNamesIt)
                 ElementsAre("Download canceled by user.", "Deletion canceled by user."));
 }
 
-TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLog)
+TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLogAndTheListingTakenUpAgain)
 {
+    Connect();
     for (const bool german : {true, false}) {
         SCOPED_TRACE(german ? "German" : "English");
-        if (!App)
-            Start();
         Run(german ? "Deutsch1" : "English1");
-        Connect();
+        App->Link.Logbook.Clear();
+        const int connections = Server.ConnectionsAccepted();
         Server.Once("LIST", {.CloseBefore = true});
-        PressKey(Qt::Key_F5);
+        Run("Aktualisieren1");
         EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Listing stopped: the connection was lost."));
         EXPECT_THAT(LogLinesWith("Anzeigen"), IsEmpty());
+
+        Await("the listing over a new connection", [&] {
+            return Server.ConnectionsAccepted() == connections + 1 && App->Link.State.Connected &&
+                   !App->Link.State.OperationRuns() && Shown(RemoteView()) == Strings{"docs", "a.txt"};
+        });
+        EXPECT_THAT(LogLinesWith("Reconnect"), IsEmpty());
     }
 }
 

@@ -40,8 +40,10 @@ WindowFixture::WindowFixture()
 WindowFixture::~WindowFixture()
 {
     EXPECT_TRUE(std::ranges::none_of(Watchers, &QTimer::isActive)) << "a moment that was waited for never came";
-    if (HasFailure() && App)
-        std::cerr << testing::PrintToString(LogLinesWith("")) << '\n';
+    if (HasFailure() && App) {
+        for (const std::string& line : LogLinesWith(""))
+            std::cerr << line << '\n';
+    }
 }
 
 void WindowFixture::Start(const Strings& paths, ConnectionPauses pauses)
