@@ -2,6 +2,7 @@
 
 #include "core/LocalFiles.h"
 #include "core/Session.h"
+#include "platform/Bytes.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -9,33 +10,6 @@ namespace {
 /// The least that a resume has sent again, and how far back from the end of what is vouched for it may begin.
 constexpr std::int64_t LeastOverlap = 64;
 constexpr std::int64_t FarthestReach = 1 << 20;
-
-/// Whether the bytes repeat with a period of at most half their length, so that a server that began that far off
-/// would send them just the same.
-bool RepeatsWithin(const std::string& bytes)
-{
-    std::vector<std::size_t> border(bytes.size(), 0);
-    for (std::size_t at = 1, length = 0; at < bytes.size(); ++at) {
-        while (length > 0 && bytes[at] != bytes[length])
-            length = border[length - 1];
-        if (bytes[at] == bytes[length])
-            ++length;
-        border[at] = length;
-    }
-    return !bytes.empty() && 2 * (bytes.size() - border.back()) <= bytes.size();
-}
-
-bool SameStart(const std::string& one, const std::string& other, std::int64_t size)
-{
-    constexpr std::int64_t piece = 1 << 20;
-    for (std::int64_t at = 0; at < size; at += piece) {
-        const auto count = static_cast<std::size_t>(std::min(piece, size - at));
-        const std::string bytes = LocalFileBytes(one, at, count);
-        if (bytes.size() != count || bytes != LocalFileBytes(other, at, count))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -118,7 +92,8 @@ std::optional<std::int64_t> FileDownload::ProvenResumeOffset() const
     try {
         const std::string start = LocalFileBytes(Into, 0, length);
         for (std::int64_t offset = have - length; offset > 0 && have - offset <= FarthestReach; offset -= length) {
-            if (const std::string bytes = LocalFileBytes(Into, offset, length); bytes != start && !RepeatsWithin(bytes))
+            if (const std::string bytes = LocalFileBytes(Into, offset, length);
+                bytes != start && !RepeatsWithinHalf(bytes))
                 return offset;
         }
     } catch (const std::system_error&) {
@@ -225,7 +200,7 @@ Attempt FileDownload::Complete()
     if (!Replacement)
         return Attempt::Done;
     // The user asked to have the file completed, not replaced by one that does not begin with it.
-    if (Chosen == Plan::Append && !BeginsWithTheUsersFile()) {
+    if (Chosen == Plan::Append && !FileBeginsWith(Into, LocalPath)) {
         Known.NotItsStart = true;
         Replacement.reset();
         Into = LocalPath;
@@ -241,13 +216,4 @@ Attempt FileDownload::Complete()
     Replacement.reset();
     Into = LocalPath;
     return Attempt::Done;
-}
-
-bool FileDownload::BeginsWithTheUsersFile() const
-{
-    try {
-        return SameStart(LocalPath, Into, GetLocalFileSize(LocalPath));
-    } catch (const std::system_error&) {
-        return false;
-    }
 }

@@ -64,7 +64,6 @@ private:
     void Weigh(std::optional<std::int64_t> from, std::int64_t held, const TransferResult& result);
     bool HasExpectedSize(bool resumed);
     Attempt Complete();
-    bool BeginsWithTheUsersFile() const;
 
     Session& Link;
     Batch& Run;
