@@ -77,10 +77,7 @@ bool DownloadWalker::DownloadNext(const std::string& name)
         }
         return Run.IsIn(WalkDir) ? download.DownloadFile() : Attempt::Repeat;
     };
-    if (Run.Try(JoinPath(WalkDir, name), step, [&] { return download.GotFurther(); }))
-        return true;
-    download.LeaveWhatIsVouchedFor();
-    return false;
+    return Run.Try(JoinPath(WalkDir, name), step, [&] { return download.GotFurther(); });
 }
 
 FolderVerdict DownloadWalker::PrepareLocalFolder(const std::string& folder)

@@ -2,7 +2,16 @@
 
 #include "core/LocalFiles.h"
 #include "core/Session.h"
+#include "platform/Bytes.h"
 #include "platform/Shell.h"
+
+namespace {
+
+/// The least that a resume has sent again, and how far back from the end of what is vouched for it may begin.
+constexpr std::int64_t LeastOverlap = 64;
+constexpr std::int64_t FarthestReach = 1 << 20;
+
+} // namespace
 
 FileDownload::FileDownload(Session& session, Batch& batch, std::string remoteName, std::string localPath,
                            std::optional<std::int64_t> listedSize)
@@ -37,162 +46,138 @@ bool FileDownload::Decide(ExistsJudge& judge)
         Chosen = Plan::Overwrite;
     } else if (verdict == FileVerdict::Append && (!BytesTotal || localSize < BytesTotal)) {
         Chosen = Plan::Append;
-        MostAtTarget = Vouched = UsersStump = localSize;
+        Known.UsersStart = Known.Vouched = Known.MostVouched = localSize;
+        Known.OfTotal = BytesTotal;
     }
     return Chosen != Plan::Undecided;
 }
 
 Attempt FileDownload::DownloadFile()
 {
-    // A resume that failed vouches for nothing that it wrote, least of all for a stump that has come to the file's
-    // size.
-    if (LastResumeFailed && GetLocalFileSize(Into) == BytesTotal)
-        TakeBackResume();
-    if (NoStartOfIt)
+    if (Known.NotItsStart)
         return Run.Fail("the server's file does not go on from the local one");
-    if (PlacementFailed)
-        return Complete(); // the file is whole beside its target, and only its placing is to be tried again
-    // An older file stays whole until the new one is, and so does the start of this one that the user asked to have
-    // completed, once the server's offsets are not to be trusted. Where the target's folder takes no new file, the
-    // new one arrives in the program's own folder and is written over the older one once it is whole.
-    try {
-        if (Chosen == Plan::Overwrite || (Chosen == Plan::Append && FetchWhole))
-            Into =
-                (Replacement ? *Replacement : Replacement.emplace(LocalPath, CacheFolderPath(), &Link.Removal)).Path();
-    } catch (const std::system_error& error) {
-        Replacement.reset();
-        return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
-    }
-    const std::int64_t localSize = GetLocalFileSize(Into);
-    if (!LastResumeFailed && HasOwnStump() && localSize == BytesTotal && ConnectionWasLost && SizeIsFresh)
+    if (Known.Whole)
+        return Complete(); // only its placing is to be tried again
+    ForgetBytesOfAnotherVersion();
+    if (Known.Vouched > 0 && Known.Vouched == BytesTotal && SizeIsFresh)
         return Complete(); // only the server's last word went missing
-    const bool ownStumpToComplete = HasOwnStump() && ServerRestarts && localSize > 0 && localSize < BytesTotal;
-    return Receive(!FetchWhole && (Chosen == Plan::Append || ownStumpToComplete));
+
+    // A resume builds only on what is vouched for. Where it cannot, the file comes whole from byte 0: over the
+    // program's own start of a new file, and beside the target where that holds an older file or the user's start,
+    // since neither may be touched until the whole file is there. Where the target's folder takes no new file, the
+    // file arrives in the program's own folder and is written over the target once it is whole.
+    std::optional<std::int64_t> from = ProvenResumeOffset();
+    if ((Chosen == Plan::Overwrite || (Chosen == Plan::Append && !from)) && !Replacement) {
+        try {
+            Into = Replacement.emplace(LocalPath, CacheFolderPath(), &Link.Removal).Path();
+        } catch (const std::system_error& error) {
+            Replacement.reset();
+            return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
+        }
+        Known.Vouched = 0;
+        from.reset();
+    }
+    return Receive(from);
+}
+
+// The server shows that it began at the offset only by sending again, as they are, bytes that are vouched for and
+// that it would have sent otherwise had it begun anywhere else near: at byte 0, or a little before or after. Bytes
+// that repeat cannot show that; the search goes back from the end of what is vouched for to bytes that do.
+std::optional<std::int64_t> FileDownload::ProvenResumeOffset() const
+{
+    const std::int64_t have = Known.Vouched;
+    const std::int64_t length = std::min(Known.Overlap, have - 1);
+    if (length < 1 || Known.Server == Offsets::Refused || Known.Server == Offsets::Untrusted)
+        return {};
+    try {
+        const std::string start = LocalFileBytes(Into, 0, length);
+        for (std::int64_t offset = have - length; offset > 0 && have - offset <= FarthestReach; offset -= length) {
+            if (const std::string bytes = LocalFileBytes(Into, offset, length);
+                bytes != start && !RepeatsWithinHalf(bytes))
+                return offset;
+        }
+    } catch (const std::system_error&) {
+    }
+    return {};
+}
+
+void FileDownload::ForgetBytesOfAnotherVersion()
+{
+    if (!Known.OfTotal || Known.OfTotal == BytesTotal)
+        return;
+    // The server's file has changed since they were written: they are no part of the new one.
+    const std::int64_t keep = Replacement ? 0 : Known.UsersStart;
+    if (Known.Vouched > keep) {
+        try {
+            TruncateLocalFile(Into, keep);
+        } catch (const std::system_error&) {
+        }
+    }
+    Known.Vouched = keep;
+    Known.OfTotal = BytesTotal;
+}
+
+Attempt FileDownload::Receive(std::optional<std::int64_t> from)
+{
+    if (from || Chosen != Plan::Fetch || LocalFileExists(Into))
+        Link.Logbook.AddLog((from ? "Append " : "Overwrite ") + RemoteName + ' ' + LocalPath);
+    if (!Link.Ftp.SendType(true))
+        return Attempt::Failed;
+
+    const std::int64_t before = Known.Vouched;
+    const std::int64_t held = from ? before - *from : 0;
+    Link.Progress.Start(BytesTotal.value_or(0), from.value_or(0));
+    // A part is held by its own lock from its creation until it takes the target's place.
+    const auto lock = Replacement ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
+    const TransferResult result =
+        from ? Link.Ftp.RestGet(RemoteName, Into, *from, lock) : Link.Ftp.Get(RemoteName, Into, lock);
+    Link.Progress.Stop();
+    Weigh(from, held, result);
+    if (!result.Succeeded)
+        return Attempt::Failed;
+    if (HasExpectedSize(from.has_value()))
+        return Complete();
+
+    // Whatever the resume has sent, it is nothing to build on.
+    if (from) {
+        try {
+            TruncateLocalFile(Into, before);
+        } catch (const std::system_error&) {
+        }
+        Known.Vouched = before;
+        Known.Server = Offsets::Untrusted;
+    }
+    return Run.Fail("it arrived with the wrong size");
+}
+
+// What a transfer wrote came in order from byte 0, or after bytes that the server sent again as they are: all of it
+// is the file's own. A resume that was sent other bytes wrote nothing.
+void FileDownload::Weigh(std::optional<std::int64_t> from, std::int64_t held, const TransferResult& result)
+{
+    if (!result.Started) {
+        if (from && Link.Ftp.IsOpen())
+            Known.Server = Offsets::Refused;
+        return;
+    }
+    if (from && result.Diverged) {
+        Known.Server = Offsets::Untrusted;
+        return;
+    }
+    if (from) {
+        Known.Server = Offsets::Kept;
+        if (!result.Succeeded && result.Bytes <= held)
+            Known.Overlap = std::max(LeastOverlap, result.Bytes / 2);
+    }
+    Known.Vouched = std::max<std::int64_t>(LocalFileSize(Into), 0);
+    Known.OfTotal = BytesTotal;
 }
 
 bool FileDownload::GotFurther()
 {
-    const std::int64_t size = GetLocalFileSize(Into);
-    if (PlacementFailed || !HasOwnStump() || size <= MostAtTarget || size > BytesTotal)
+    if (Known.Whole || Known.NotItsStart || Known.Vouched <= Known.MostVouched || Known.Vouched > BytesTotal)
         return false;
-    MostAtTarget = size;
+    Known.MostVouched = Known.Vouched;
     return true;
-}
-
-Attempt FileDownload::Receive(bool resume)
-{
-    if (resume || Chosen == Plan::Overwrite || FetchWhole)
-        Link.Logbook.AddLog((resume ? "Append " : "Overwrite ") + RemoteName + ' ' + LocalPath);
-    if (!Link.Ftp.SendType(true))
-        return Attempt::Failed;
-
-    const std::int64_t stump = resume ? GetLocalFileSize(Into) : 0;
-    const ResumePoint from = resume ? ResumePointIn(stump) : ResumePoint{};
-    Link.Progress.Start(BytesTotal.value_or(0), from.Offset);
-    // A part is held by its own lock from its creation until it takes the target's place.
-    const auto lock = Replacement ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
-    const TransferResult result =
-        resume ? Link.Ftp.RestGet(RemoteName, Into, from.Offset, lock) : Link.Ftp.Get(RemoteName, Into, lock);
-    Link.Progress.Stop();
-
-    if (result.Started) {
-        LastResumeFailed = resume && !result.Succeeded;
-        TotalWhenWritten = BytesTotal;
-        ConnectionWasLost = !Link.Ftp.IsOpen();
-        if (resume) {
-            LastResumedFrom = stump;
-            JudgeResume(from, stump, result);
-        } else {
-            Vouched = GetLocalFileSize(Into); // every byte came in order from the start
-            HoldsUnvouched = false;
-        }
-    } else if (resume && Link.Ftp.IsOpen()) {
-        ServerRestarts = false;
-    }
-    if (!result.Succeeded)
-        return Attempt::Failed;
-    if (HasExpectedSize(resume))
-        return Complete();
-
-    // Whatever the server has sent, it is nothing to build on.
-    if (resume)
-        TakeBackResume();
-    FetchWhole = true;
-    TotalWhenWritten.reset();
-    return Run.Fail("it arrived with the wrong size");
-}
-
-// A resume begins a little before the end of the stump, so that the server sends again some bytes that we hold. They
-// are compared before anything is written, so a server that begins elsewhere changes nothing. They show that it began
-// at the offset, rather than at byte 0 as one that ignores the offset does, only where they differ from the file's
-// first bytes. One byte further on they do, unless the stump begins and ends with runs of a single byte.
-FileDownload::ResumePoint FileDownload::ResumePointIn(std::int64_t stump) const
-{
-    constexpr std::int64_t overlap = 4096;
-    const std::int64_t first = stump - std::clamp<std::int64_t>(stump - 1, 0, overlap);
-    try {
-        for (const std::int64_t offset : {first, first + 1}) {
-            if (offset >= stump)
-                break;
-            const auto count = static_cast<std::size_t>(stump - offset);
-            if (LocalFileBytes(Into, offset, count) != LocalFileBytes(Into, 0, count))
-                return {.Offset = offset, .Telling = true};
-        }
-    } catch (const std::system_error&) {
-    }
-    return {.Offset = first, .Telling = false};
-}
-
-// The bytes that a resume adds are vouched for once the server has shown that it begins at the offset: by sending
-// the stump's end as it is where that differs from the file's start, or by the count of a resume that ends. One that
-// sends other bytes, or more than the file has after the offset, began elsewhere, and no offset of it is built on.
-void FileDownload::JudgeResume(const ResumePoint& from, std::int64_t stump, const TransferResult& result)
-{
-    const bool tooMany = BytesTotal && result.Bytes > *BytesTotal - from.Offset;
-    // A file of the user's that does not begin as the server's file does cannot be completed from it, and is left as
-    // the user had it: the user asked to have it completed, not replaced.
-    if (result.Diverged && !result.DivergedFromStart && Chosen == Plan::Append && stump == UsersStump) {
-        NoStartOfIt = true;
-        return;
-    }
-    if (result.Diverged || tooMany) {
-        TakeBackResume();
-        return;
-    }
-    const bool ended = result.Succeeded && BytesTotal && result.Bytes == *BytesTotal - from.Offset;
-    const std::int64_t size = GetLocalFileSize(Into);
-    if ((from.Telling && result.Bytes >= stump - from.Offset) || ended) {
-        Vouched = std::max(Vouched, size);
-        HoldsUnvouched = false;
-    } else if (size > Vouched) {
-        HoldsUnvouched = true;
-    }
-}
-
-void FileDownload::LeaveWhatIsVouchedFor()
-{
-    if (!HoldsUnvouched)
-        return;
-    try {
-        TruncateLocalFile(Into, Vouched);
-    } catch (const std::system_error&) {
-    }
-    HoldsUnvouched = false;
-}
-
-// Should this file be given up, what stays is sound: a user's first half under the append rule is left as the user
-// had it.
-void FileDownload::TakeBackResume()
-{
-    Vouched = std::min(Vouched, LastResumedFrom);
-    try {
-        TruncateLocalFile(Into, Vouched);
-    } catch (const std::system_error&) {
-    }
-    HoldsUnvouched = false;
-    LastResumeFailed = false;
-    TotalWhenWritten.reset();
-    FetchWhole = true;
 }
 
 /// A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.
@@ -206,26 +191,28 @@ bool FileDownload::HasExpectedSize(bool resumed)
         if (const auto row = std::ranges::find(rows, RemoteName, &RemoteEntry::Name); row != rows.end())
             BytesTotal = row->Size();
     }
-    // A file may grow while it is read. After a resume, too much means that the server ignored the offset.
+    // A file may grow while it is read. After a resume, too much means that the server did not begin at the offset.
     return size == BytesTotal || (size > BytesTotal && !resumed);
-}
-
-bool FileDownload::HasOwnStump() const
-{
-    return TotalWhenWritten && TotalWhenWritten == BytesTotal;
 }
 
 Attempt FileDownload::Complete()
 {
     if (!Replacement)
         return Attempt::Done;
+    // The user asked to have the file completed, not replaced by one that does not begin with it.
+    if (Chosen == Plan::Append && !FileBeginsWith(Into, LocalPath)) {
+        Known.NotItsStart = true;
+        Replacement.reset();
+        Into = LocalPath;
+        return Run.Fail("the server's file does not go on from the local one");
+    }
     try {
         Replacement->TakePlace();
     } catch (const std::system_error& error) {
-        PlacementFailed = true;
+        Known.Whole = true;
         return Run.Fail("cannot put it in place of " + LocalPath + ": " + error.code().message());
     }
-    PlacementFailed = false;
+    Known.Whole = false;
     Replacement.reset();
     Into = LocalPath;
     return Attempt::Done;

@@ -7,6 +7,11 @@
 
 /// One file of the current remote folder on its way to the disk, over as many tries as it takes. The exists rule is
 /// applied once: what a later try finds at the target is this download's own work, to be completed.
+///
+/// Whatever moment the program stops at, the target holds the older file as it was, the user's start of the file
+/// as it was or grown by the server's true next bytes, or the server's file; never a mixture. So nothing is written
+/// that is not known to be the server's own bytes at their own place: a transfer from byte 0, or a resume whose bytes
+/// sent again have shown that the server began where it was asked to.
 class FileDownload
 {
 public:
@@ -22,33 +27,42 @@ public:
     /// Done when the file is whole on the disk.
     Attempt DownloadFile();
 
-    /// After a failure: whether more of the file is at the target than ever before.
+    /// After a failure: whether more of the file is vouched for than ever before.
     bool GotFurther();
-
-    /// Once the file is given up: cuts off what resumes added while the server had not shown that it begins at the
-    /// offset, so that nothing is built on it later.
-    void LeaveWhatIsVouchedFor();
 
 private:
     enum class Plan { Undecided, Fetch, Overwrite, Append };
 
-    struct ResumePoint {
-        std::int64_t Offset = 0;
-        /// The stump's bytes from the offset on differ from its first ones, which a server that ignores the offset
-        /// would send in their place.
-        bool Telling = false;
+    /// What the server has shown of its offsets for this file.
+    enum class Offsets { Untried, Kept, Refused, Untrusted };
+
+    /// All that the download knows of the file that the bytes go to: the target, or the part beside it. Each try's
+    /// plan follows from it. After every try that file holds exactly `Vouched` bytes.
+    struct Record {
+        /// Under the append rule, the size of the user's own start of the file, which stays as it is until the
+        /// whole file is there; 0 otherwise.
+        std::int64_t UsersStart = 0;
+        /// How much of the file is the server's file byte for byte, or, at the user's start, the user's own.
+        std::int64_t Vouched = 0;
+        /// The remote size when that was vouched for. Bytes of a remote file that has changed since are void.
+        std::optional<std::int64_t> OfTotal;
+        std::int64_t MostVouched = 0;
+        Offsets Server = Offsets::Untried;
+        /// How many bytes a resume asks to have sent again. Shrinks for a server that breaks off before the end of
+        /// them, so that the next try brings new ones.
+        std::int64_t Overlap = 4096;
+        /// The file is whole beside the target, and only its placing is left.
+        bool Whole = false;
+        /// The user's start turned out to be no start of the server's file.
+        bool NotItsStart = false;
     };
 
-    Attempt Receive(bool resume);
-    ResumePoint ResumePointIn(std::int64_t stump) const;
-    /// Weighs what the server sent for a resume: whether it shows that the server began at the offset, or that it
-    /// began elsewhere.
-    void JudgeResume(const ResumePoint& from, std::int64_t stump, const TransferResult& result);
-    /// Cuts the stump back to what is vouched for and at most to where the last resume began, and fetches the file
-    /// whole from now on.
-    void TakeBackResume();
+    /// Nothing where no resume can be proven: the file then comes from byte 0.
+    std::optional<std::int64_t> ProvenResumeOffset() const;
+    void ForgetBytesOfAnotherVersion();
+    Attempt Receive(std::optional<std::int64_t> from);
+    void Weigh(std::optional<std::int64_t> from, std::int64_t held, const TransferResult& result);
     bool HasExpectedSize(bool resumed);
-    bool HasOwnStump() const;
     Attempt Complete();
 
     Session& Link;
@@ -57,33 +71,13 @@ private:
     const std::string LocalPath;
 
     Plan Chosen = Plan::Undecided;
-    /// Of a download that replaces a file that was there before, which stays whole until this one is.
+    Record Known;
+    /// Of a download that replaces a file, or, under the append rule, that fetches the file whole: it grows beside
+    /// the target, which stays as it is until this one is whole.
     std::optional<TFileBeside> Replacement;
-    /// Where the bytes go: the target, or the file beside it.
+    /// The target, or the file beside it.
     std::string Into = LocalPath;
     std::optional<std::int64_t> BytesTotal;
     /// The size comes from SIZE, not from a listing that may be old.
     bool SizeIsFresh = false;
-    /// The remote size when this download last wrote to the target, whose bytes are then sound.
-    std::optional<std::int64_t> TotalWhenWritten;
-    bool ConnectionWasLost = false;
-    /// The last transfer that wrote to the stump resumed it, and failed.
-    bool LastResumeFailed = false;
-    /// The size of the stump before the last resume.
-    std::int64_t LastResumedFrom = 0;
-    /// How much of the target is known to be the file's own: what the user asked to have completed, what came from
-    /// byte 0, and what resumes added once the server had shown that it begins at the offset asked for.
-    std::int64_t Vouched = 0;
-    /// A resume has added bytes past what is vouched for.
-    bool HoldsUnvouched = false;
-    bool ServerRestarts = true;
-    /// No offset of this server is to be built on for this file any more.
-    bool FetchWhole = false;
-    /// The file is whole beside the target, and could not take its place.
-    bool PlacementFailed = false;
-    /// Under the append rule, the size of the user's own start of the file.
-    std::int64_t UsersStump = -1;
-    /// That start turned out to be no start of the server's file.
-    bool NoStartOfIt = false;
-    std::int64_t MostAtTarget = 0;
 };

@@ -171,6 +171,5 @@ TransferResult FtpCommands::Transfer(Request request, const std::string& remoteN
         KFTP.SetShareMode(ftpShareDenyNone);
     const bool succeeded = RunOn(remoteName, request);
     KFTP.SetShareMode(shareMode);
-    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged(),
-            KFTP.TransferDivergedFromStart()};
+    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged()};
 }

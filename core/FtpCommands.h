@@ -14,8 +14,6 @@ struct TransferResult {
     std::int64_t Bytes = 0;
     /// A download that began inside its local file was sent other bytes than the file holds there.
     bool Diverged = false;
-    /// It was sent the local file's start there, as a server sends that ignored the offset.
-    bool DivergedFromStart = false;
 };
 
 /// The client's blocking operations, with arguments and results in place of properties.

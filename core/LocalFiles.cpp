@@ -1,5 +1,7 @@
 #include "core/LocalFiles.h"
 
+#include "platform/FileStream.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -63,4 +65,21 @@ std::string AbsolutePath(const std::string& path)
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != text.npos;
+}
+
+bool FileBeginsWith(const std::string& path, const std::string& start)
+{
+    constexpr std::int64_t piece = 1 << 20;
+    try {
+        const std::int64_t size = LocalFileSize(start);
+        for (std::int64_t at = 0; at < size; at += piece) {
+            const auto count = static_cast<std::size_t>(std::min(piece, size - at));
+            const std::string bytes = LocalFileBytes(start, at, count);
+            if (bytes.size() != count || bytes != LocalFileBytes(path, at, count))
+                return false;
+        }
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }

@@ -91,8 +91,6 @@ public:
     bool TransferStarted() const { return Transfer.StartReplyFlag; }
     /// The latest download restarted inside its local file, and the server sent other bytes than the file holds there.
     bool TransferDiverged() const { return Transfer.Diverged; }
-    /// And what it sent in place of those bytes was the local file's start, as from a server that ignored the offset.
-    bool TransferDivergedFromStart() const { return Transfer.DivergedFromStart; }
 
     /// Ends both connections at once. A running request fails with 426, without an event if it had no connection yet.
     virtual void AbortSession();
@@ -212,9 +210,6 @@ private:
         /// that have yet to arrive. They are compared, not written.
         std::int64_t HeldBytes = 0;
         bool Diverged = false;
-        /// What differed was the local file's own start: the server began at byte 0.
-        bool DivergedFromStart = false;
-        bool LikeTheStart = true; ///< Of the bytes that arrived again so far.
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.

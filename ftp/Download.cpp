@@ -96,10 +96,6 @@ bool TCustomFtpCli::PassHeldBytes(std::string_view& bytes)
     try {
         const std::string_view piece = bytes.substr(0, count);
         Transfer.Diverged = LocalFileBytes(LocalFileName, at, count) != piece;
-        // All that came so far may equal the local file's start, as from a server that began at byte 0.
-        Transfer.LikeTheStart =
-            Transfer.LikeTheStart && LocalFileBytes(LocalFileName, at - RestartOffset, count) == piece;
-        Transfer.DivergedFromStart = Transfer.Diverged && Transfer.LikeTheStart;
     } catch (const std::system_error&) {
         Transfer.Diverged = true; // nothing that cannot be read is vouched for
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -95,4 +96,18 @@ std::string LeftCharacters(std::string_view text, int count)
             break;
     }
     return std::string(text.substr(0, end));
+}
+
+// The shortest period is the length less that of the longest border: a start that the bytes also end with.
+bool RepeatsWithinHalf(std::string_view bytes)
+{
+    std::vector<std::size_t> border(bytes.size(), 0);
+    for (std::size_t at = 1, length = 0; at < bytes.size(); ++at) {
+        while (length > 0 && bytes[at] != bytes[length])
+            length = border[length - 1];
+        if (bytes[at] == bytes[length])
+            ++length;
+        border[at] = length;
+    }
+    return !bytes.empty() && 2 * (bytes.size() - border.back()) <= bytes.size();
 }

@@ -31,3 +31,6 @@ std::optional<std::int64_t> ParseNumber(std::string_view text);
 
 /// At most `count` characters of the text, never half of one.
 std::string LeftCharacters(std::string_view text, int count);
+
+/// Whether the bytes repeat with a period of at most half their length.
+bool RepeatsWithinHalf(std::string_view bytes);

@@ -263,7 +263,8 @@ private:
 };
 
 /// Every transfer of the file breaks off with 426 after so many bytes, once the program has read them all: what came
-/// before the break is never lost in the race between the reply and the data.
+/// before the break is never lost in the race between the reply and the data. A transfer that the program has broken
+/// off itself, as the bytes differed from its file, is let go on at once.
 class BreakEveryTransfer
 {
 public:
@@ -271,7 +272,8 @@ public:
     {
         rig.Server.On("RETR " + name, {.StallAfter = bytes, .EndDataAfter = bytes});
         QObject::connect(&Line, &QTimer::timeout, [&rig, bytes] {
-            if (rig.Server.IsHolding() && rig.Link.Ftp.KFTP.TransferredBytes() == bytes)
+            const TFtpClient& client = rig.Link.Ftp.KFTP;
+            if (rig.Server.IsHolding() && (client.TransferredBytes() == bytes || client.TransferDiverged()))
                 rig.Server.Release();
         });
         Line.start(1);
@@ -379,12 +381,13 @@ TEST_F(Downloading, AReplacingDownloadThatBreaksLeavesTheOlderFileAsItWas)
     // Nothing of the new file is left beside the older one, while a name that did not exist keeps its stump.
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Older}, {"new", Large.substr(0, 1'000'000)}, {"next", "n"}}))
         << Downloaded().size() << " files";
-    // The walk takes the files last to first.
+    // The walk takes the files last to first. A resume that breaks off before any new byte asks for fewer bytes
+    // again the next time.
     Strings transfers = {"RETR next"};
     for (const std::string name : {"new", "big"}) {
         transfers.push_back("RETR " + name);
-        for (int failures = 0; failures < Batch::MostTries; ++failures)
-            transfers.insert(transfers.end(), {"REST 995904", "RETR " + name});
+        for (const char* offset : {"995904", "997952", "998976"})
+            transfers.insert(transfers.end(), {std::string("REST ") + offset, "RETR " + name});
     }
     EXPECT_THAT(Server.Commands("RE"), ElementsAreArray(transfers));
 
@@ -550,10 +553,9 @@ TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightS
         const std::string trace = first.StallAfter ? "at the wrong place" : "all of it after the stump";
         EXPECT_TRUE(rig.Downloaded() == (FileTree{{"stall.bin", FirstHalf}}))
             << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["stall.bin"].size();
-        // One resume, and whole fetches after it where the server showed that it sends from the start.
+        // One resume, and whole fetches after it, wherever the server began.
         EXPECT_THAT(rig.Server.Commands("REST"), ElementsAre("REST 495904")) << trace;
-        EXPECT_THAT(rig.Server.Commands("RETR"), first.StallAfter ? Matcher<Strings>(SizeIs(1)) : SizeIs(Ge(3)))
-            << trace;
+        EXPECT_THAT(rig.Server.Commands("RETR"), SizeIs(Ge(3))) << trace;
         EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /stall.bin")) << trace;
     }
 }
@@ -572,17 +574,19 @@ std::string Repeated(const std::string& piece, std::size_t size)
 } // namespace
 
 // Content that repeats cannot tell by itself where a server began. Every transfer breaks after 700,000 bytes, and the
-// user has the first megabyte: a server that begins at the offset has the file completed, and one that answers REST
-// and sends from byte 0 leaves the user's megabyte as it was.
-TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAndNeverMadeWrongWhereItDoesNot)
+// user has the first megabyte: where its end shows where the server began, a server that begins at the offset has
+// the file completed; where it is a run of zeros, nothing is built on it, and the user's megabyte stays as it was, as
+// it does where the server answers REST and sends from byte 0.
+TEST(DownloadResume, RepeatingContentIsCompletedWhereItShowsThatTheServerHonoursTheOffsetAndNeverMadeWrong)
 {
     constexpr std::size_t size = 3'000'000;
-    const std::pair<const char*, std::string> contents[] = {
-        {"zeros", std::string(size, '\0')},
-        {"a 4 KiB piece repeated", Repeated(RandomBytes(4096, 8), size)},
-        {"zeros and then other bytes", std::string(1'200'000, '\0') + RandomBytes(size - 1'200'000, 9)},
+    // Whether the stump's end shows where a server began.
+    const std::tuple<const char*, std::string, bool> contents[] = {
+        {"zeros", std::string(size, '\0'), false},
+        {"a 4 KiB piece repeated", Repeated(RandomBytes(4096, 8), size), true},
+        {"zeros and then other bytes", std::string(1'200'000, '\0') + RandomBytes(size - 1'200'000, 9), false},
     };
-    for (const auto& [name, content] : contents) {
+    for (const auto& [name, content, telling] : contents) {
         for (const bool honoured : {true, false}) {
             Rig rig;
             rig.PutRemote({{"f", content}});
@@ -596,9 +600,10 @@ TEST(DownloadResume, RepeatingContentIsCompletedWhereTheServerHonoursTheOffsetAn
             rig.Download({"f"});
 
             const std::string trace = std::string(name) + (honoured ? ", honoured" : ", ignored");
-            EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", honoured ? content : stump}}))
+            const bool completes = honoured && telling;
+            EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", completes ? content : stump}}))
                 << trace << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
-            EXPECT_EQ(rig.LogText().find("$Given up") == std::string::npos, honoured) << trace;
+            EXPECT_EQ(rig.LogText().find("$Given up") == std::string::npos, completes) << trace;
         }
     }
 }

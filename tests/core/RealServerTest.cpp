@@ -82,8 +82,10 @@ TEST_P(RealServer, AResumeHasTheStumpsEndSentAgainAsItIs)
     LogIn();
 
     Download({"zeros", "other"});
+    // A stump of zeros cannot show where the server began: that file comes whole, beside the user's start.
     EXPECT_TRUE(Downloaded() == (FileTree{{"zeros", zeros}, {"other", other}})) << LogText();
-    EXPECT_THAT(LogText(), Not(HasSubstr("Overwrite")));
+    EXPECT_THAT(LogText(),
+                AllOf(HasSubstr("Overwrite zeros"), HasSubstr("REST 295905."), Not(HasSubstr("Overwrite other"))));
 }
 
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)
