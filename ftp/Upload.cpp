@@ -37,8 +37,8 @@ void TCustomFtpCli::StartUpload(TFtpRequest code, TFtpStep step, const std::stri
         return fail("426 Transmit cancelled by application");
     try {
         LocalStream.OpenForReading(LocalFileName, RestartOffset, LocalFileLock());
-    } catch (const std::system_error&) {
-        return fail("426 Unable to open local file " + LocalFileName);
+    } catch (const std::system_error& failure) {
+        return fail("426 Unable to open local file " + LocalFileName + ": " + failure.code().message());
     }
     // In passive mode the command waits for the connection.
     if (OpenDataConnection(FtpAborted) && !PassiveMode)

@@ -227,7 +227,7 @@ std::int64_t TFileStream::Attach(TDescriptor file, std::int64_t offset, FileLock
     if (!file || fstat(file.Get(), &status) != 0)
         Fail(errno);
     if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode))
-        Fail(EINVAL);
+        Fail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     // A file system that has no locks is no reason to fail.
     if (lock != FileLock::None && S_ISREG(status.st_mode) &&
         flock(file.Get(), (lock == FileLock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK)

@@ -1,5 +1,11 @@
 #include "tests/core/Rig.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace testing;
@@ -363,4 +369,52 @@ TEST_F(Uploading, AFullQueueGoesUpInOneRun)
 
     EXPECT_TRUE(Remote() == tree);
     EXPECT_EQ(Queue.rowCount(), 0);
+}
+
+namespace {
+
+/// Takes from this thread, while it lives, the rights by which root reads any file.
+class WithoutReadingRights
+{
+public:
+    WithoutReadingRights()
+    {
+        if (syscall(SYS_capget, &Header, Saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {Saved[0], Saved[1]};
+        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[right / 32].effective &= ~(1U << right % 32);
+        Dropped = syscall(SYS_capset, &Header, reduced) == 0;
+    }
+    ~WithoutReadingRights()
+    {
+        if (Dropped)
+            syscall(SYS_capset, &Header, Saved);
+    }
+    WithoutReadingRights(const WithoutReadingRights&) = delete;
+    WithoutReadingRights& operator=(const WithoutReadingRights&) = delete;
+
+private:
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Saved[2] = {};
+    bool Dropped = false;
+};
+
+} // namespace
+
+TEST_F(Uploading, AFileThatCannotBeReadIsGivenUpWithTheSystemsReason)
+{
+    Connect();
+    Enqueue("locked", "secret");
+    const std::string path = Local / "0/locked";
+    chmod(path.c_str(), 0);
+    const WithoutReadingRights asAnyUser;
+    if (const TDescriptor readable(open(path.c_str(), O_RDONLY | O_CLOEXEC)); readable)
+        GTEST_SKIP() << "this process reads a file that nobody may read";
+    Upload();
+
+    EXPECT_THAT(QueuedNames(), ElementsAre("locked"));
+    EXPECT_THAT(Server.Commands("STOR"), IsEmpty());
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: " + path + " (426 Unable to open local file " + path +
+                                     ": Permission denied).\n"));
 }

@@ -194,12 +194,15 @@ TEST_P(BothModes, RefusedDownloadLeavesTheDiskAsItWas)
 TEST_F(Transfer, WhatFailsLocallyNeverReachesTheServer)
 {
     LogIn();
-    for (const std::string& path : {Local / "no/file", Local.Path()}) {
+    // With the system's reason, which tells a missing file from a folder in its place.
+    for (const auto& [path, reason] :
+         {std::pair(Local / "no/file", "No such file or directory"), {Local.Path(), "Is a directory"}}) {
         Client.LocalFileName = path;
         EXPECT_EQ(Run(Get), 550);
-        EXPECT_EQ(Client.LastReply(), "Unable to open local file " + path);
+        EXPECT_EQ(Client.LastReply(), "Unable to open local file " + path + ": " + reason);
+        EXPECT_EQ(Client.ErrorMessage(), Client.LastReply());
         EXPECT_EQ(Run(Put), 426);
-        EXPECT_EQ(Log.back(), "! 426 Unable to open local file " + path);
+        EXPECT_EQ(Log.back(), "! 426 Unable to open local file " + path + ": " + reason);
     }
     Client.OnReadyToTransmit = [](bool& cancel) { cancel = true; };
     EXPECT_EQ(Run(Put), 426);
