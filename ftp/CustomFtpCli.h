@@ -215,6 +215,7 @@ private:
         /// What differed was the local file's own start: the server began at byte 0.
         bool DivergedFromStart = false;
         bool LikeTheStart = true; ///< Of the bytes that arrived again so far.
+        FileVersion Source{};     ///< Of an upload's local file, as it was opened.
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.
@@ -303,6 +304,7 @@ private:
     void StartUpload(TFtpRequest code, TFtpStep step, const std::string& command);
     void StartSending();
     void SendNextBlock(int error);
+    bool SourceChanged(bool atEnd) const;
     void DiscardIncomingData();
 
     TWSocket ControlSocket{this};

@@ -483,6 +483,15 @@ std::int64_t LocalFileSize(const std::string& path)
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
+FileVersion LocalFileVersion(const std::string& path)
+{
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return {status.st_size, status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
+}
+
 std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count)
 {
     const TDescriptor file = Open(path, O_RDONLY);

@@ -212,6 +212,39 @@ TEST_F(Transfer, WhatFailsLocallyNeverReachesTheServer)
     EXPECT_THAT(Server.Commands(), Each(StartsWith("PORT 127,0,0,1,")));
 }
 
+// What is read of a file that changes meanwhile is partly one version and partly another, or neither whole: the
+// server must not be told that this is the file.
+TEST_F(Transfer, AnUploadBreaksOffWhereItsFileChangesMeanwhile)
+{
+    Content = RandomBytes(8'000'000);
+    const struct {
+        const char* Name;
+        std::string Changed;
+        bool Append = false;
+    } cases[] = {
+        {"shrinks", Content.substr(0, 100'000)},
+        {"is rewritten in place", RandomBytes(Content.size(), 2)},
+        {"grows", RandomBytes(Content.size() + 1'000'000, 3)},
+        {"is rewritten in place while it is appended", RandomBytes(Content.size(), 4), true},
+    };
+    LogIn();
+    for (const auto& change : cases) {
+        Prepare(Put);
+        Client.RestartOffset = change.Append ? 1'000'000 : 0;
+        Server.Once(change.Append ? "APPE" : "STOR", {.StallAfter = 300'000});
+        WhenHolding([&] {
+            ChangeInPlace(Local / "file", change.Changed);
+            Server.Release();
+        });
+        Log.clear();
+        EXPECT_EQ(Run(change.Append ? &TFtpClient::BeginAppend : Put), 426) << change.Name;
+        EXPECT_EQ(Client.ErrorMessage(), "426 The local file changed while it was being sent") << change.Name;
+        EXPECT_THAT(Log, Contains("! The local file changed while it was being sent")) << change.Name;
+        EXPECT_THAT(Log, Not(Contains(StartsWith("< 226")))) << change.Name;
+        ExpectInStep();
+    }
+}
+
 TEST_F(Transfer, OffsetCountsOnlyWhereTheServerAgreedAndNeverOutlivesATransfer)
 {
     Client.RestartOffset = 100;
