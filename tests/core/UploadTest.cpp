@@ -1,3 +1,4 @@
+#include "core/Batch.h"
 #include "tests/core/Rig.h"
 
 #include <fcntl.h>
@@ -15,6 +16,8 @@ namespace {
 using Uploading = CoreTest;
 
 const std::string Big = RandomBytes(300'000);
+
+const std::string Large = RandomBytes(8'000'000, 3);
 
 Strings WithoutPort(Strings commands)
 {
@@ -283,6 +286,18 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
                  rig.Server.Release();
              });
          }},
+        {"the local file is rewritten, with its modification time put back",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.Once("USER", {.Hold = true});
+             rig.WhenHeld([&] {
+                 const std::string path = rig.Local / "0/f";
+                 const auto modified = std::filesystem::last_write_time(path);
+                 ChangeInPlace(path, RandomBytes(Big.size(), 2));
+                 std::filesystem::last_write_time(path, modified);
+                 rig.Server.Release();
+             });
+         }},
         {"late data of the broken transfer arrives",
          [](Rig& rig) {
              rig.Server.Once("STOR", {.CutAfter = 5000});
@@ -369,6 +384,87 @@ TEST_F(Uploading, AFullQueueGoesUpInOneRun)
 
     EXPECT_TRUE(Remote() == tree);
     EXPECT_EQ(Queue.rowCount(), 0);
+}
+
+namespace {
+
+/// A change of the local file's content while the server holds the transfer after its first half million bytes.
+struct LocalChange {
+    const char* Name;
+    std::function<std::string(int)> NthContent;
+};
+
+const LocalChange Shrinks = {"shrinks", [](int n) { return Large.substr(0, 1'000'000 * (n + 1)); }};
+const LocalChange IsRewritten = {"is rewritten in place", [](int n) { return RandomBytes(Large.size(), 10 + n); }};
+
+void ChangeWhileHeld(Rig& rig, const LocalChange& change, int times)
+{
+    const std::string path = rig.Local / "0/f";
+    rig.WhenHeld([&rig, &change, times, path] {
+        ChangeInPlace(path, change.NthContent(times));
+        rig.Server.Release();
+        if (times > 1)
+            ChangeWhileHeld(rig, change, times - 1);
+    });
+}
+
+} // namespace
+
+// What was read of a file that changed meanwhile is partly one version and partly another. It is not called sent, and
+// once the file keeps still it goes up whole on the next try.
+TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
+{
+    const struct {
+        LocalChange Change;
+        const char* Held;
+        std::function<void(Rig&)> Arrange = [](Rig&) {};
+    } cases[] = {
+        {{"shrinks below what was read", [](int) { return Large.substr(0, 100'000); }}, "STOR"},
+        {IsRewritten, "STOR"},
+        {{"grows", [](int) { return RandomBytes(Large.size() + 1'000'000, 4); }}, "STOR"},
+        {{"is rewritten while its stump is completed", IsRewritten.NthContent},
+         "APPE",
+         [](Rig& rig) { rig.Server.Once("STOR", {.CutAfter = 2'000'000}); }},
+        {{"is rewritten while it is appended to the older file", IsRewritten.NthContent},
+         "APPE",
+         [](Rig& rig) {
+             rig.PutRemote({{"f", Large.substr(0, 1'000'000)}});
+             rig.User.FileAnswer = FileAction::Append;
+         }},
+    };
+    for (const auto& [change, held, arrange] : cases) {
+        Rig rig;
+        arrange(rig);
+        rig.Connect();
+        rig.Enqueue("f", Large);
+        rig.Server.Once(held, {.StallAfter = 500'000});
+        ChangeWhileHeld(rig, change, 1);
+        rig.Upload();
+
+        const std::string path = rig.Local / "0/f";
+        EXPECT_TRUE(rig.Remote()["f"] == FileContent(path)) << change.Name << '\n' << rig.LogText();
+        EXPECT_EQ(rig.Queue.Count(), 0) << change.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr("$Not sent: " + path + " (it changed while it was being sent).\n"))
+            << change.Name;
+    }
+}
+
+TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueued)
+{
+    for (const LocalChange& change : {Shrinks, IsRewritten}) {
+        Rig rig;
+        rig.Connect();
+        rig.Enqueue("f", Large);
+        rig.Server.On("STOR", {.StallAfter = 500'000});
+        ChangeWhileHeld(rig, change, Batch::MostTries);
+        rig.Upload();
+
+        const std::string path = rig.Local / "0/f";
+        EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << change.Name;
+        EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << change.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
+            << change.Name;
+    }
 }
 
 namespace {
