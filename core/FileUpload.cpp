@@ -4,19 +4,12 @@
 #include "core/Session.h"
 #include "platform/Bytes.h"
 
-namespace {
+#include <algorithm>
 
-std::filesystem::file_time_type LastModified(const std::string& path)
-{
-    std::error_code ignored;
-    return std::filesystem::last_write_time(path, ignored);
-}
-
-} // namespace
-
-FileUpload::FileUpload(Session& session, UploadFolders& folders, ExistsJudge& judge, std::string folderKey,
-                       std::string localPath)
+FileUpload::FileUpload(Session& session, Batch& batch, UploadFolders& folders, ExistsJudge& judge,
+                       std::string folderKey, std::string localPath)
     : Link(session),
+      Run(batch),
       Folders(folders),
       Judge(judge),
       FolderKey(std::move(folderKey)),
@@ -28,7 +21,12 @@ Attempt FileUpload::UploadFile()
 {
     if (!Folders.Enter(FolderKey))
         return Attempt::Failed;
-    BytesTotal = GetLocalFileSize(LocalPath);
+    Measured = LocalFileVersion(LocalPath);
+    BytesTotal = std::max<std::int64_t>(Measured.Size, 0);
+    // What was appended from another version of the file is no part of this one, and only the whole file makes up
+    // for it.
+    if (Chosen == Plan::Append && SentOtherVersion())
+        Chosen = Plan::Store;
     switch (Chosen) {
     case Plan::Undecided:
         return Decide();
@@ -42,7 +40,7 @@ Attempt FileUpload::UploadFile()
 
 bool FileUpload::GotFurther()
 {
-    if (!Sent || !Folders.Enter(FolderKey))
+    if (!Sent || SentOtherVersion() || !Folders.Enter(FolderKey))
         return false;
     const auto size = Chosen == Plan::Append ? MeasureTarget().Size : OwnStump();
     if (!size || *size <= MostAtTarget || *size > BytesTotal)
@@ -149,20 +147,24 @@ Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)
         return Attempt::Failed;
 
     const std::int64_t offset = appendAt.value_or(0);
-    const auto modified = LastModified(LocalPath);
     Link.Progress.Start(BytesTotal, offset);
     const TransferResult result =
         appendAt ? Link.Ftp.Append(LocalPath, RemoteName, offset) : Link.Ftp.Put(LocalPath, RemoteName);
     Link.Progress.Stop();
 
     if (result.Started)
-        Sent = {offset + result.Bytes, BytesTotal, modified, !Link.Ftp.IsOpen()};
+        Sent = {offset + result.Bytes, Measured, !Link.Ftp.IsOpen()};
     else if (appendAt && Link.Ftp.IsOpen())
         ServerAppends = false;
-    if (!result.Succeeded)
-        return Attempt::Failed;
-    Folders.IndexOf(FolderKey).NoteStored(RemoteName, offset + result.Bytes);
-    return Attempt::Done;
+    if (result.Succeeded)
+        Folders.IndexOf(FolderKey).NoteStored(RemoteName, offset + result.Bytes);
+    // The client sees a change only while it reads, not before it has opened the file or after its end.
+    if (result.Started && (SentOtherVersion() || (result.Succeeded && offset + result.Bytes != BytesTotal))) {
+        const std::string reason = "it changed while it was being sent";
+        Link.Logbook.AddLog("$Not sent: " + LocalPath + " (" + reason + ")");
+        return Run.Fail(reason);
+    }
+    return result.Succeeded ? Attempt::Done : Attempt::Failed;
 }
 
 FileUpload::Measurement FileUpload::MeasureTarget()
@@ -179,7 +181,7 @@ FileUpload::Measurement FileUpload::MeasureTarget()
 
 std::optional<std::int64_t> FileUpload::OwnStump()
 {
-    if (!Sent || Sent->FileSize != GetLocalFileSize(LocalPath) || Sent->Modified != LastModified(LocalPath))
+    if (!Sent || SentOtherVersion())
         return std::nullopt;
     const auto size = MeasureTarget().Size;
 

@@ -2,15 +2,14 @@
 
 #include "core/Batch.h"
 #include "core/UploadFolders.h"
-
-#include <filesystem>
+#include "platform/FileStream.h"
 
 /// One queue entry on its way to the server, over as many tries as it takes. The exists rule is applied once: what
 /// a later try finds at the target is this upload's own work, to be completed.
 class FileUpload
 {
 public:
-    FileUpload(Session& session, UploadFolders& folders, ExistsJudge& judge, std::string folderKey,
+    FileUpload(Session& session, Batch& batch, UploadFolders& folders, ExistsJudge& judge, std::string folderKey,
                std::string localPath);
 
     /// Done when the file is whole on the server, or rightly skipped.
@@ -41,9 +40,13 @@ private:
     /// The size of what earlier tries have left, if it is surely the beginning of the local file.
     std::optional<std::int64_t> OwnStump();
 
+    /// What earlier tries sent was read from another version of the file than there is now.
+    bool SentOtherVersion() const { return Sent && Sent->Version != LocalFileVersion(LocalPath); }
+
     void LogStep(const char* verb);
 
     Session& Link;
+    Batch& Run;
     UploadFolders& Folders;
     ExistsJudge& Judge;
     const std::string FolderKey;
@@ -51,6 +54,8 @@ private:
     const std::string RemoteName;
 
     Plan Chosen = Plan::Undecided;
+    /// The file as this try found it, and its size; 0 where it cannot be measured.
+    FileVersion Measured;
     std::int64_t BytesTotal = 0;
     /// The file that was there before the first try.
     std::optional<FolderIndex::Item> Older;
@@ -58,8 +63,7 @@ private:
     /// Up to where the file has been sent, and its state then. Nothing while the target is untouched.
     struct SentPart {
         std::int64_t End;
-        std::int64_t FileSize;
-        std::filesystem::file_time_type Modified;
+        FileVersion Version;
         bool ConnectionLost;
     };
     std::optional<SentPart> Sent;

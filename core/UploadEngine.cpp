@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <filesystem>
+
 void UploadEngine::Upload(Session& session, UploadQueue& queue)
 {
     if (!session.MayStartOnline())
@@ -67,7 +69,7 @@ bool UploadEngine::Settle(const QueueEntry& entry)
         return true;
     }
 
-    FileUpload upload(Link, Folders, Judge, target.Key, localPath);
+    FileUpload upload(Link, Run, Folders, Judge, target.Key, localPath);
     return Run.Try(
         localPath, [&] { return upload.UploadFile(); }, [&] { return upload.GotFurther(); });
 }

@@ -210,6 +210,7 @@ private:
         /// that have yet to arrive. They are compared, not written.
         std::int64_t HeldBytes = 0;
         bool Diverged = false;
+        FileVersion Source{}; ///< Of an upload's local file, as it was opened.
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.
@@ -298,6 +299,7 @@ private:
     void StartUpload(TFtpRequest code, TFtpStep step, const std::string& command);
     void StartSending();
     void SendNextBlock(int error);
+    bool SourceChanged(bool atEnd) const;
     void DiscardIncomingData();
 
     TWSocket ControlSocket{this};

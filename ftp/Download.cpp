@@ -38,8 +38,8 @@ void TCustomFtpCli::StartDownload(TFtpRequest code, TFtpStep step, const std::st
                 Transfer.HeldBytes = std::max<std::int64_t>(LocalFileSize(LocalFileName) - RestartOffset, 0);
             LocalStream.OpenForWriting(LocalFileName, RestartOffset + Transfer.HeldBytes, LocalFileLock());
         }
-    } catch (const std::system_error&) {
-        LastReply_ = "Unable to open local file " + LocalFileName;
+    } catch (const std::system_error& failure) {
+        LastReply_ = "Unable to open local file " + LocalFileName + ": " + failure.code().message();
         return FailTransfer(FtpUnavailable, LastReply_);
     }
     if (OpenDataConnection(FtpUnavailable))

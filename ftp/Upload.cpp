@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -37,9 +38,10 @@ void TCustomFtpCli::StartUpload(TFtpRequest code, TFtpStep step, const std::stri
         return fail("426 Transmit cancelled by application");
     try {
         LocalStream.OpenForReading(LocalFileName, RestartOffset, LocalFileLock());
-    } catch (const std::system_error&) {
-        return fail("426 Unable to open local file " + LocalFileName);
+    } catch (const std::system_error& failure) {
+        return fail("426 Unable to open local file " + LocalFileName + ": " + failure.code().message());
     }
+    Transfer.Source = LocalFileVersion(LocalFileName);
     // In passive mode the command waits for the connection.
     if (OpenDataConnection(FtpAborted) && !PassiveMode)
         AwaitReply(command, &TCustomFtpCli::HandleTransferStartReply);
@@ -69,11 +71,26 @@ void TCustomFtpCli::SendNextBlock(int error)
         return BreakDataConnection("! Error reading file", "426 Error reading file");
     }
     TransferredBytes_ += static_cast<std::int64_t>(count);
+    if (SourceChanged(count == 0)) {
+        const std::string text = "The local file changed while it was being sent";
+        return BreakDataConnection("! " + text, "426 " + text);
+    }
     Transfer.UploadEofFlag = count == 0;
     if (Transfer.UploadEofFlag)
         DataSocket.CloseWhenSent();
     else
         DataSocket.Send({sendBuf.data(), count});
+}
+
+// What was read of a file that changed meanwhile is partly one version and partly another, or not all of either: no
+// server may be told that it is the file. A file that grows is given up at once, rather than followed.
+bool TCustomFtpCli::SourceChanged(bool atEnd) const
+{
+    if (Transfer.Source.Size < 0)
+        return false;
+    const std::int64_t end = std::max(Transfer.Source.Size, RestartOffset);
+    const std::int64_t read = RestartOffset + TransferredBytes_;
+    return read > end || (atEnd && (read != end || LocalFileVersion(LocalFileName) != Transfer.Source));
 }
 
 void TCustomFtpCli::DiscardIncomingData()

@@ -227,7 +227,7 @@ std::int64_t TFileStream::Attach(TDescriptor file, std::int64_t offset, FileLock
     if (!file || fstat(file.Get(), &status) != 0)
         Fail(errno);
     if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode))
-        Fail(EINVAL);
+        Fail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     // A file system that has no locks is no reason to fail.
     if (lock != FileLock::None && S_ISREG(status.st_mode) &&
         flock(file.Get(), (lock == FileLock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -481,6 +481,15 @@ std::int64_t LocalFileSize(const std::string& path)
 {
     struct stat status = {};
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+FileVersion LocalFileVersion(const std::string& path)
+{
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return {status.st_size, status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
 }
 
 std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count)

@@ -125,6 +125,15 @@ private:
 /// -1 when there is no such file.
 std::int64_t LocalFileSize(const std::string& path);
 
+/// Tells one state of a file's content from another: a change of the content changes the file's change time, which,
+/// unlike its modification time, nobody can set back.
+struct FileVersion {
+    std::int64_t Size = -1; ///< -1 where there is no regular file: the size of anything else tells nothing.
+    std::int64_t ChangedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+FileVersion LocalFileVersion(const std::string& path);
+
 /// Up to `count` bytes from the offset on; fewer at the end of the file. Throws std::system_error.
 std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count);
 

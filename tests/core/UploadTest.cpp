@@ -1,4 +1,11 @@
+#include "core/Batch.h"
 #include "tests/core/Rig.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,6 +16,8 @@ namespace {
 using Uploading = CoreTest;
 
 const std::string Big = RandomBytes(300'000);
+
+const std::string Large = RandomBytes(8'000'000, 3);
 
 Strings WithoutPort(Strings commands)
 {
@@ -277,6 +286,18 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
                  rig.Server.Release();
              });
          }},
+        {"the local file is rewritten, with its modification time put back",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.Once("USER", {.Hold = true});
+             rig.WhenHeld([&] {
+                 const std::string path = rig.Local / "0/f";
+                 const auto modified = std::filesystem::last_write_time(path);
+                 ChangeInPlace(path, RandomBytes(Big.size(), 2));
+                 std::filesystem::last_write_time(path, modified);
+                 rig.Server.Release();
+             });
+         }},
         {"late data of the broken transfer arrives",
          [](Rig& rig) {
              rig.Server.Once("STOR", {.CutAfter = 5000});
@@ -363,4 +384,133 @@ TEST_F(Uploading, AFullQueueGoesUpInOneRun)
 
     EXPECT_TRUE(Remote() == tree);
     EXPECT_EQ(Queue.rowCount(), 0);
+}
+
+namespace {
+
+/// A change of the local file's content while the server holds the transfer after its first half million bytes.
+struct LocalChange {
+    const char* Name;
+    std::function<std::string(int)> NthContent;
+};
+
+const LocalChange Shrinks = {"shrinks", [](int n) { return Large.substr(0, 1'000'000 * (n + 1)); }};
+const LocalChange IsRewritten = {"is rewritten in place", [](int n) { return RandomBytes(Large.size(), 10 + n); }};
+
+void ChangeWhileHeld(Rig& rig, const LocalChange& change, int times)
+{
+    const std::string path = rig.Local / "0/f";
+    rig.WhenHeld([&rig, &change, times, path] {
+        ChangeInPlace(path, change.NthContent(times));
+        rig.Server.Release();
+        if (times > 1)
+            ChangeWhileHeld(rig, change, times - 1);
+    });
+}
+
+} // namespace
+
+// What was read of a file that changed meanwhile is partly one version and partly another. It is not called sent, and
+// once the file keeps still it goes up whole on the next try.
+TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
+{
+    const struct {
+        LocalChange Change;
+        const char* Held;
+        std::function<void(Rig&)> Arrange = [](Rig&) {};
+    } cases[] = {
+        {{"shrinks below what was read", [](int) { return Large.substr(0, 100'000); }}, "STOR"},
+        {IsRewritten, "STOR"},
+        {{"grows", [](int) { return RandomBytes(Large.size() + 1'000'000, 4); }}, "STOR"},
+        {{"is rewritten while its stump is completed", IsRewritten.NthContent},
+         "APPE",
+         [](Rig& rig) { rig.Server.Once("STOR", {.CutAfter = 2'000'000}); }},
+        {{"is rewritten while it is appended to the older file", IsRewritten.NthContent},
+         "APPE",
+         [](Rig& rig) {
+             rig.PutRemote({{"f", Large.substr(0, 1'000'000)}});
+             rig.User.FileAnswer = FileAction::Append;
+         }},
+    };
+    for (const auto& [change, held, arrange] : cases) {
+        Rig rig;
+        arrange(rig);
+        rig.Connect();
+        rig.Enqueue("f", Large);
+        rig.Server.Once(held, {.StallAfter = 500'000});
+        ChangeWhileHeld(rig, change, 1);
+        rig.Upload();
+
+        const std::string path = rig.Local / "0/f";
+        EXPECT_TRUE(rig.Remote()["f"] == FileContent(path)) << change.Name << '\n' << rig.LogText();
+        EXPECT_EQ(rig.Queue.Count(), 0) << change.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr("$Not sent: " + path + " (it changed while it was being sent).\n"))
+            << change.Name;
+    }
+}
+
+TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueued)
+{
+    for (const LocalChange& change : {Shrinks, IsRewritten}) {
+        Rig rig;
+        rig.Connect();
+        rig.Enqueue("f", Large);
+        rig.Server.On("STOR", {.StallAfter = 500'000});
+        ChangeWhileHeld(rig, change, Batch::MostTries);
+        rig.Upload();
+
+        const std::string path = rig.Local / "0/f";
+        EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << change.Name;
+        EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << change.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
+            << change.Name;
+    }
+}
+
+namespace {
+
+/// Takes from this thread, while it lives, the rights by which root reads any file.
+class WithoutReadingRights
+{
+public:
+    WithoutReadingRights()
+    {
+        if (syscall(SYS_capget, &Header, Saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {Saved[0], Saved[1]};
+        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[right / 32].effective &= ~(1U << right % 32);
+        Dropped = syscall(SYS_capset, &Header, reduced) == 0;
+    }
+    ~WithoutReadingRights()
+    {
+        if (Dropped)
+            syscall(SYS_capset, &Header, Saved);
+    }
+    WithoutReadingRights(const WithoutReadingRights&) = delete;
+    WithoutReadingRights& operator=(const WithoutReadingRights&) = delete;
+
+private:
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Saved[2] = {};
+    bool Dropped = false;
+};
+
+} // namespace
+
+TEST_F(Uploading, AFileThatCannotBeReadIsGivenUpWithTheSystemsReason)
+{
+    Connect();
+    Enqueue("locked", "secret");
+    const std::string path = Local / "0/locked";
+    chmod(path.c_str(), 0);
+    const WithoutReadingRights asAnyUser;
+    if (const TDescriptor readable(open(path.c_str(), O_RDONLY | O_CLOEXEC)); readable)
+        GTEST_SKIP() << "this process reads a file that nobody may read";
+    Upload();
+
+    EXPECT_THAT(QueuedNames(), ElementsAre("locked"));
+    EXPECT_THAT(Server.Commands("STOR"), IsEmpty());
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: " + path + " (426 Unable to open local file " + path +
+                                     ": Permission denied).\n"));
 }

@@ -194,12 +194,15 @@ TEST_P(BothModes, RefusedDownloadLeavesTheDiskAsItWas)
 TEST_F(Transfer, WhatFailsLocallyNeverReachesTheServer)
 {
     LogIn();
-    for (const std::string& path : {Local / "no/file", Local.Path()}) {
+    // With the system's reason, which tells a missing file from a folder in its place.
+    for (const auto& [path, reason] :
+         {std::pair(Local / "no/file", "No such file or directory"), {Local.Path(), "Is a directory"}}) {
         Client.LocalFileName = path;
         EXPECT_EQ(Run(Get), 550);
-        EXPECT_EQ(Client.LastReply(), "Unable to open local file " + path);
+        EXPECT_EQ(Client.LastReply(), "Unable to open local file " + path + ": " + reason);
+        EXPECT_EQ(Client.ErrorMessage(), Client.LastReply());
         EXPECT_EQ(Run(Put), 426);
-        EXPECT_EQ(Log.back(), "! 426 Unable to open local file " + path);
+        EXPECT_EQ(Log.back(), "! 426 Unable to open local file " + path + ": " + reason);
     }
     Client.OnReadyToTransmit = [](bool& cancel) { cancel = true; };
     EXPECT_EQ(Run(Put), 426);
@@ -207,6 +210,39 @@ TEST_F(Transfer, WhatFailsLocallyNeverReachesTheServer)
     Client.LocalFileName = "";
     EXPECT_EQ(Run(Get), 500);
     EXPECT_THAT(Server.Commands(), Each(StartsWith("PORT 127,0,0,1,")));
+}
+
+// What is read of a file that changes meanwhile is partly one version and partly another, or neither whole: the
+// server must not be told that this is the file.
+TEST_F(Transfer, AnUploadBreaksOffWhereItsFileChangesMeanwhile)
+{
+    Content = RandomBytes(8'000'000);
+    const struct {
+        const char* Name;
+        std::string Changed;
+        bool Append = false;
+    } cases[] = {
+        {"shrinks", Content.substr(0, 100'000)},
+        {"is rewritten in place", RandomBytes(Content.size(), 2)},
+        {"grows", RandomBytes(Content.size() + 1'000'000, 3)},
+        {"is rewritten in place while it is appended", RandomBytes(Content.size(), 4), true},
+    };
+    LogIn();
+    for (const auto& change : cases) {
+        Prepare(Put);
+        Client.RestartOffset = change.Append ? 1'000'000 : 0;
+        Server.Once(change.Append ? "APPE" : "STOR", {.StallAfter = 300'000});
+        WhenHolding([&] {
+            ChangeInPlace(Local / "file", change.Changed);
+            Server.Release();
+        });
+        Log.clear();
+        EXPECT_EQ(Run(change.Append ? &TFtpClient::BeginAppend : Put), 426) << change.Name;
+        EXPECT_EQ(Client.ErrorMessage(), "426 The local file changed while it was being sent") << change.Name;
+        EXPECT_THAT(Log, Contains("! The local file changed while it was being sent")) << change.Name;
+        EXPECT_THAT(Log, Not(Contains(StartsWith("< 226")))) << change.Name;
+        ExpectInStep();
+    }
 }
 
 TEST_F(Transfer, OffsetCountsOnlyWhereTheServerAgreedAndNeverOutlivesATransfer)

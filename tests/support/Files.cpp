@@ -1,15 +1,18 @@
 #include "tests/support/Files.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -40,6 +43,22 @@ void PutTree(const std::string& folder, const FileTree& tree)
 {
     for (const auto& [name, content] : tree)
         PutFile(fs::path(folder) / name, content);
+}
+
+void ChangeInPlace(const std::string& path, const std::string& content)
+{
+    // A file system takes the time of a change from a clock that moves on only every few milliseconds.
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot change " + path);
+    timespec now = {};
+    do
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (std::tie(now.tv_sec, now.tv_nsec) <= std::tie(status.st_ctim.tv_sec, status.st_ctim.tv_nsec));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file.write(content.data(), std::ssize(content)).flush())
+        throw std::runtime_error("cannot change " + path);
+    fs::resize_file(path, content.size());
 }
 
 std::string FileContent(const std::string& path)

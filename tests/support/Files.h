@@ -50,6 +50,11 @@ private:
 void PutFile(const std::string& path, const std::string& content);
 void PutTree(const std::string& folder, const FileTree& tree);
 
+/// Writes the content over the file's start and cuts the file off after it, in place, as a program that writes into
+/// an open file does. The change shows in the file's change time even right after an earlier change. Throws when the
+/// file cannot be written.
+void ChangeInPlace(const std::string& path, const std::string& content);
+
 /// Throws when the file cannot be read.
 std::string FileContent(const std::string& path);
 FileTree TreeContent(const std::string& folder);
