@@ -43,7 +43,7 @@ struct FtpAction {
     /// closed its end too, so that what came before is never lost in the race between the reply and the data.
     ByteCount EndDataAfter{};
     ByteCount CutAfter{};        ///< Closes both connections. An upload keeps exactly so many bytes.
-    bool HoldFinalReply = false; ///< Once the data connection has ended, until Release().
+    bool HoldFinalReply = false; ///< Once the data connection has ended at both ends, until Release().
 
     // After the command has been executed.
     bool CloseUnanswered = false; ///< In place of the reply; for a transfer, of the final one.

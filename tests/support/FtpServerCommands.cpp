@@ -228,8 +228,11 @@ bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool u
                 size = std::min<std::size_t>(size, *mark - moved);
         }
         const auto count = MovePiece(data, content, upload, size);
-        if (count.value_or(0) == 0)
+        if (count.value_or(0) == 0) {
+            if (count && !upload && Action.HoldFinalReply)
+                AwaitClientsEnd(data); // the reply is held while the client has all of the data
             return count.has_value();
+        }
         moved += static_cast<std::int64_t>(*count);
         Sleep(Action.Trickle);
     }
