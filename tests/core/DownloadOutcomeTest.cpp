@@ -21,7 +21,7 @@ struct ServerKind {
 };
 
 /// So that the file takes several tries.
-constexpr std::int64_t BreakAfter = 700'000;
+constexpr std::int64_t BreakAfter = 400'000;
 
 /// A server that never breaks a transfer can always send the file whole, and one that begins at the offset always
 /// sends again bytes of random content that show where it began.
