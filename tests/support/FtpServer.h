@@ -26,6 +26,7 @@ struct FtpAction {
     std::string Reply{};                  ///< The command is not executed.
     std::optional<std::string> Listing{}; ///< The bytes that LIST, NLST or RETR send.
     std::string FinalReply{};             ///< Ends a transfer, in place of 226 or 426.
+    std::int64_t RestartShift = 0;        ///< REST is honoured so many bytes after the offset, or before it if < 0.
 
     // The pace: a pause after every piece of a transfer's data, or after every byte of any other reply.
     Duration Trickle{};
@@ -38,8 +39,11 @@ struct FtpAction {
     std::uint32_t DataFrom = 0;   ///< The address that an active data connection comes from; 0 for the system's choice.
     ByteCount StallAfter{};       ///< Until Release().
     ByteCount BreakDataAfter{};   ///< Resets the data connection only.
-    ByteCount EndDataAfter{};     ///< Closes the data connection as at the end of the data, and says 426.
-    ByteCount CutAfter{};         ///< Closes both connections. An upload keeps exactly so many bytes.
+    /// Closes the data connection as at the end of the data, and says 426; for a download only once the client has
+    /// closed its end too, so that what came before is never lost in the race between the reply and the data.
+    ByteCount EndDataAfter{};
+    ByteCount CutAfter{};        ///< Closes both connections. An upload keeps exactly so many bytes.
+    bool HoldFinalReply = false; ///< Once the data connection has ended at both ends, until Release().
 
     // After the command has been executed.
     bool CloseUnanswered = false; ///< In place of the reply; for a transfer, of the final one.

@@ -69,7 +69,7 @@ std::string FtpServerSession::Execute(const std::string& verb, const std::string
     if (verb == "PWD")
         return "257 " + Quoted(Folder) + " is the current directory.";
     if (verb == "REST") {
-        Offset = ParseNumber(argument).value_or(0);
+        Offset = std::max<std::int64_t>(ParseNumber(argument).value_or(0) + Action.RestartShift, 0);
         return "350 Restarting.";
     }
     if (verb == "PORT") {
@@ -181,6 +181,8 @@ std::string FtpServerSession::Transfer(std::iostream& content, bool upload)
     Action.Trickle = pace;
     const bool whole = data && MoveData(std::move(data), content, upload);
     Action.Trickle = {};
+    if (Action.HoldFinalReply)
+        Hold();
     if (Action.FinalReplyFirst || !Action.FinalReply.empty())
         return Action.FinalReply;
     return whole ? "226 Transfer complete." : "426 Transfer aborted.";
@@ -210,8 +212,11 @@ bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool u
             Control.Reset(); // first, as on a dead line: the end of the data must not look like the end of the file
             throw HangUp();
         }
-        if (Action.EndDataAfter == moved)
-            return false; // all that was sent arrives, unlike after a reset
+        if (Action.EndDataAfter == moved) {
+            if (!upload)
+                AwaitClientsEnd(data); // all that was sent arrives, unlike after a reset
+            return false;
+        }
         if (Action.BreakDataAfter == moved) {
             const linger reset{1, 0};
             setsockopt(data.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -223,11 +228,23 @@ bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool u
                 size = std::min<std::size_t>(size, *mark - moved);
         }
         const auto count = MovePiece(data, content, upload, size);
-        if (count.value_or(0) == 0)
+        if (count.value_or(0) == 0) {
+            if (count && !upload && Action.HoldFinalReply)
+                AwaitClientsEnd(data); // the reply is held while the client has all of the data
             return count.has_value();
+        }
         moved += static_cast<std::int64_t>(*count);
         Sleep(Action.Trickle);
     }
+}
+
+// The client closes its end once it has read up to ours, or sooner where it gives up on the transfer.
+void FtpServerSession::AwaitClientsEnd(const TDescriptor& data)
+{
+    shutdown(data.Get(), SHUT_WR);
+    do
+        Await(data, POLLIN);
+    while (recv(data.Get(), Piece.data(), Piece.size(), 0) > 0);
 }
 
 // 0 at the end of the data, none when the connection broke.

@@ -37,6 +37,7 @@ private:
     /// With a receive buffer of that many bytes, where given.
     TDescriptor OpenDataConnection(int receiveBuffer);
     bool MoveData(TDescriptor data, std::iostream& content, bool upload);
+    void AwaitClientsEnd(const TDescriptor& data);
     std::optional<std::size_t> MovePiece(const TDescriptor& data, std::iostream& content, bool upload,
                                          std::size_t size);
 

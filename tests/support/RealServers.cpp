@@ -8,13 +8,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/landlock.h>
+#include <poll.h>
 #include <pwd.h>
+#include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
 #include <csignal>
 #include <filesystem>
+#include <list>
 
 namespace {
 
@@ -51,6 +55,17 @@ void ConfineWritingTo(std::initializer_list<const char*> folders)
     }
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     syscall(SYS_landlock_restrict_self, rules.Get(), 0);
+}
+
+bool SendAll(const TDescriptor& socket, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(send(socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL));
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(count);
+    }
+    return true;
 }
 
 } // namespace
@@ -186,4 +201,75 @@ RealSocksServer::RealSocksServer(SocksServerKind kind)
                    "clientmethod: none", "socksmethod: none", "client pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }",
                    "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }"}));
     Start(Unpacked("sbin/danted"), {"-f", Files / "config", "-p", Files / "pid"});
+}
+
+/// The two ends of one control connection.
+struct RestIgnoringProxy::Relay {
+    TDescriptor Client;
+    TDescriptor Server;
+    std::string Unfinished; ///< The client's line so far.
+};
+
+RestIgnoringProxy::RestIgnoringProxy(const std::string& serverPort)
+    : ServerPort(static_cast<std::uint16_t>(std::stoi(serverPort))),
+      Listener(ListenOnLoopback()),
+      Stopping(eventfd(0, EFD_CLOEXEC)),
+      Thread([this] { Serve(); })
+{}
+
+RestIgnoringProxy::~RestIgnoringProxy()
+{
+    eventfd_write(Stopping.Get(), 1);
+}
+
+std::string RestIgnoringProxy::Port() const
+{
+    return std::to_string(PortOf(Listener));
+}
+
+// The client's bytes go by whole lines, so that a REST is caught however it arrives.
+bool RestIgnoringProxy::PassOn(Relay& relay, bool fromClient)
+{
+    char buffer[4096];
+    const ssize_t count = recv((fromClient ? relay.Client : relay.Server).Get(), buffer, sizeof buffer, 0);
+    if (count <= 0)
+        return false;
+    if (!fromClient)
+        return SendAll(relay.Client, {buffer, static_cast<std::size_t>(count)});
+    relay.Unfinished.append(buffer, count);
+    for (std::size_t end = 0; (end = relay.Unfinished.find("\r\n")) != std::string::npos;) {
+        const std::string line = relay.Unfinished.substr(0, end + 2);
+        relay.Unfinished.erase(0, end + 2);
+        const bool restart = strncasecmp(line.c_str(), "REST ", 5) == 0;
+        Answered += restart ? 1 : 0;
+        if (!(restart ? SendAll(relay.Client, "350 Restarting.\r\n") : SendAll(relay.Server, line)))
+            return false;
+    }
+    return true;
+}
+
+void RestIgnoringProxy::Serve()
+{
+    std::list<Relay> relays;
+    while (true) {
+        std::vector<pollfd> watched = {{Stopping.Get(), POLLIN, 0}, {Listener.Get(), POLLIN, 0}};
+        for (const Relay& relay : relays) {
+            watched.push_back({relay.Client.Get(), POLLIN, 0});
+            watched.push_back({relay.Server.Get(), POLLIN, 0});
+        }
+        TEMP_FAILURE_RETRY(poll(watched.data(), watched.size(), -1));
+        if (watched[0].revents)
+            return;
+        auto ends = watched.begin() + 2;
+        for (auto relay = relays.begin(); relay != relays.end(); ends += 2) {
+            const bool open = (!ends[0].revents || PassOn(*relay, true)) && (!ends[1].revents || PassOn(*relay, false));
+            relay = open ? std::next(relay) : relays.erase(relay);
+        }
+        if (watched[1].revents) {
+            TDescriptor client(accept4(Listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            TDescriptor server = ConnectOnLoopback(ServerPort);
+            if (client && server)
+                relays.push_back({std::move(client), std::move(server), {}});
+        }
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 /// A server program on a free loopback port, run as the present user and ended with the object. The constructors of
@@ -66,4 +68,31 @@ public:
     explicit RealSocksServer(SocksServerKind kind);
 
     std::string User() const { return "tester"; }
+};
+
+/// Passes FTP control connections on to a server on loopback, except REST, which it answers with 350 itself and never
+/// passes on: the server then sends every file from its start, as one does that accepts an offset and ignores it.
+class RestIgnoringProxy
+{
+public:
+    explicit RestIgnoringProxy(const std::string& serverPort);
+    ~RestIgnoringProxy();
+    RestIgnoringProxy(const RestIgnoringProxy&) = delete;
+    RestIgnoringProxy& operator=(const RestIgnoringProxy&) = delete;
+
+    std::string Port() const;
+    int RestsAnswered() const { return Answered; }
+
+private:
+    struct Relay;
+
+    void Serve();
+    /// False once that end has closed.
+    bool PassOn(Relay& relay, bool fromClient);
+
+    std::uint16_t ServerPort;
+    TDescriptor Listener;
+    TDescriptor Stopping;
+    std::atomic<int> Answered = 0;
+    std::jthread Thread;
 };
