@@ -262,27 +262,6 @@ private:
     QTimer Line;
 };
 
-/// Every transfer of the file breaks off with 426 after so many bytes, once the program has read them all: what came
-/// before the break is never lost in the race between the reply and the data. A transfer that the program has broken
-/// off itself, as the bytes differed from its file, is let go on at once.
-class BreakEveryTransfer
-{
-public:
-    BreakEveryTransfer(Rig& rig, const std::string& name, std::int64_t bytes)
-    {
-        rig.Server.On("RETR " + name, {.StallAfter = bytes, .EndDataAfter = bytes});
-        QObject::connect(&Line, &QTimer::timeout, [&rig, bytes] {
-            const TFtpClient& client = rig.Link.Ftp.KFTP;
-            if (rig.Server.IsHolding() && (client.TransferredBytes() == bytes || client.TransferDiverged()))
-                rig.Server.Release();
-        });
-        Line.start(1);
-    }
-
-private:
-    QTimer Line;
-};
-
 } // namespace
 
 // A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
@@ -596,7 +575,8 @@ TEST(DownloadResume, RepeatingContentIsCompletedWhereItShowsThatTheServerHonours
             rig.User.FileAnswer = FileAction::Append;
             if (!honoured)
                 rig.Server.On("REST", {.Reply = "350 Restarting."});
-            const BreakEveryTransfer cut(rig, "f", 700'000);
+            // The 426 comes once the program has read all that came before the break.
+            rig.Server.On("RETR f", {.EndDataAfter = 700'000});
             rig.Download({"f"});
 
             const std::string trace = std::string(name) + (honoured ? ", honoured" : ", ignored");
