@@ -126,6 +126,13 @@ void ConnectionControl::Cancel()
 
     if (cancelled == Op::Count) {
         Logbook.AddLog("Counting canceled by user.");
+        // Nothing tells a listing to stop, and a count's dialog stands until the count returns: one that is waiting
+        // for the server is cut off, and the connection opened again.
+        if (Ftp.IsWaiting()) {
+            LoadReconnectAttempts();
+            ReconnectPending = true;
+            Ftp.Abort();
+        }
     } else if (cancelled == Op::Delete) {
         Logbook.AddLog("Deletion canceled by user.");
     } else if (cancelled != Op::None) {
