@@ -89,7 +89,7 @@ void Navigator::Run(Op name, const std::function<bool()>& command)
     if (operation.Cause() == AbortCause::Cancelled)
         Link.Logbook.AddLog("$Process Canceled By User");
     else if (!Link.Ftp.IsOpen())
-        Link.LogConnectionLost(name);
+        Link.LogStopped(name, operation.Cause());
 }
 
 std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)

@@ -291,7 +291,7 @@ TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
     // Released only once the connection has ended, so that the server never carries the delete out.
     ExpectEndedWithinASecond();
     Server.Release();
-    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the user disconnected."));
 
     Connect();
     EXPECT_EQ(Shown(RemoteView()), (Strings{"..", "b.txt"}));
@@ -342,6 +342,40 @@ TEST_F(RunningListing, WhileACommandAsksItsQuestionAbortNamesIt)
     EXPECT_THAT(Server.Commands("RETR"), IsEmpty());
     EXPECT_THAT(LogLinesWith("canceled by user"),
                 ElementsAre("Download canceled by user.", "Deletion canceled by user."));
+}
+
+TEST_F(RunningListing, TheUsersOwnDisconnectIsLoggedAsSuchInTheWordsOfTheLog)
+{
+    for (const bool german : {true, false}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        Connect();
+        Run(german ? "Deutsch1" : "English1");
+        App->Link.Logbook.Clear();
+        Server.Once("LIST", {.Hold = true});
+        WhenServerHolds([this] {
+            if (WaitUntil([this] { return IsEnabled("Verbindungbeenden1"); }, 2s))
+                Find<QAction>(Form(), "Verbindungbeenden1").trigger();
+            else
+                ADD_FAILURE() << "Disconnect is not offered";
+        });
+        Run("Aktualisieren1");
+        AwaitDisconnected();
+        Server.Release();
+        EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Listing stopped: the user disconnected."));
+        EXPECT_THAT(LogLinesWith("Anzeigen"), IsEmpty());
+    }
+}
+
+TEST_F(RunningListing, AServerThatEndsTheSessionWithARefusalIsNoDisconnectOfTheUsers)
+{
+    StartInDocs();
+    Connect();
+    Server.Once("DELE", {.Reply = "530 Not logged in."});
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes);
+    Run("Lschen1");
+    AwaitDisconnected();
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
 }
 
 TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLogAndTheListingTakenUpAgain)
