@@ -192,5 +192,5 @@ void TForm1::BindDialogs()
     connect(&Forms.Form4, &TForm4::DisconnectRequested, this, &TForm1::Verbindungbeenden1Click);
     connect(&Forms.Form4, &QDialog::finished, &Link.Connection, &ConnectionControl::StartKeepAlive);
 
-    connect(&Forms.Form7, &TForm7::CancelRequested, this, [this] { Link.State.RequestAbort(); });
+    connect(&Forms.Form7, &TForm7::CancelRequested, &Link.Connection, &ConnectionControl::Cancel);
 }

@@ -15,8 +15,8 @@ Batch::Batch(Session& session, Op name)
 
 Batch::~Batch()
 {
-    if (Disconnected || Running.Cause() == AbortCause::Disconnected)
-        Link.LogConnectionLost(Running.Name());
+    if (Disconnected || Running.Cause() == AbortCause::Disconnected || Running.Cause() == AbortCause::Refused)
+        Link.LogStopped(Running.Name(), Running.Cause());
 }
 
 void Batch::Begin()

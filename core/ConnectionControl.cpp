@@ -37,7 +37,7 @@ ConnectionControl::ConnectionControl(FtpCommands& ftp, RemoteFolder& folder, Ope
     };
 
     connect(&Logbook, &Log::LoginAccepted, this, [this] { StartUnlessRunning(LoginTimer); });
-    connect(&Logbook, &Log::LoginRefused, this, &ConnectionControl::Disconnect);
+    connect(&Logbook, &Log::LoginRefused, this, [this] { EndConnection(AbortCause::Refused); });
 
     LoginTimer.setSingleShot(true);
     LoginTimer.setInterval(Pauses.Login);
@@ -93,10 +93,15 @@ void ConnectionControl::Connect(const StoredConnection& connection, const TKKeey
 
 void ConnectionControl::Disconnect()
 {
+    EndConnection(AbortCause::Disconnected);
+}
+
+void ConnectionControl::EndConnection(AbortCause cause)
+{
     ConnectionTimeOutTimer.stop();
     KeepAliveTimer.stop();
     ReconnectTimer.stop();
-    State.ResetOperation(AbortCause::Disconnected);
+    State.ResetOperation(cause);
     LoadReconnectAttempts();
     ReconnectPending = false;
     Ftp.Abort();
@@ -126,6 +131,13 @@ void ConnectionControl::Cancel()
 
     if (cancelled == Op::Count) {
         Logbook.AddLog("Counting canceled by user.");
+        // Nothing tells a listing to stop, and a count's dialog stands until the count returns: one that is waiting
+        // for the server is cut off, and the connection opened again.
+        if (Ftp.IsWaiting()) {
+            LoadReconnectAttempts();
+            ReconnectPending = true;
+            Ftp.Abort();
+        }
     } else if (cancelled == Op::Delete) {
         Logbook.AddLog("Deletion canceled by user.");
     } else if (cancelled != Op::None) {

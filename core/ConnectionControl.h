@@ -10,6 +10,7 @@ class FtpCommands;
 class Log;
 class Operation;
 class OperationState;
+enum class AbortCause;
 class Options;
 class RemoteFolder;
 class TKKeey;
@@ -35,6 +36,7 @@ public:
 
     /// Ends any connection and operation, asks for the password if none is stored, and logs in.
     void Connect(const StoredConnection& connection, const TKKeey& scrambler);
+    /// The user's own disconnect.
     void Disconnect();
     void Reconnect();
 
@@ -52,6 +54,7 @@ public:
     bool AwaitReconnect();
 
 private:
+    void EndConnection(AbortCause cause);
     bool ApplyRoute();
     void ApplyIntervals();
     bool LogIn();

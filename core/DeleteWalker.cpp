@@ -34,7 +34,7 @@ void DeleteWalker::Delete(Session& session, const RemoteEntries& selection)
 
 RemoteEntries DeleteWalker::Admit(RemoteEntries entries)
 {
-    return WithoutUnsafeNames(std::move(entries), IsPlainRemoteName);
+    return WithoutUnsafeNames(std::move(entries), RemoteNameFault);
 }
 
 bool DeleteWalker::DeleteNext(const std::string& name)

@@ -55,7 +55,7 @@ RemoteEntries DownloadWalker::Admit(RemoteEntries entries)
     ListedSizes.clear();
     for (const RemoteEntry& entry : entries)
         ListedSizes[entry.Name] = entry.Size();
-    return WithoutUnsafeNames(std::move(entries), IsPlainLocalName);
+    return WithoutUnsafeNames(std::move(entries), LocalNameFault);
 }
 
 bool DownloadWalker::DownloadNext(const std::string& name)

@@ -45,11 +45,11 @@ void FolderCounter::CountEntries(const std::string& folder, const RemoteEntries&
         if (!entry.IsFolder()) {
             ++Figures.CountFiles;
             Figures.CountBytes = AddSizes(Figures.CountBytes, entry.Size().value_or(0));
-        } else if (IsPlainRemoteName(entry.Name)) {
+        } else if (const std::string fault = RemoteNameFault(entry.Name); fault.empty()) {
             ++Figures.CountFolders;
             DirStack.Push(JoinPath(folder, entry.Name));
         } else {
-            Link.Logbook.AddLog("Skipped " + entry.Name);
+            Link.Logbook.AddLog("Skipped " + entry.Name + " (" + fault + ")");
         }
     }
 }

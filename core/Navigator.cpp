@@ -1,7 +1,23 @@
 #include "core/Navigator.h"
 
+#include "core/FolderIndex.h"
 #include "core/Session.h"
 #include "core/Texts.h"
+
+namespace {
+
+/// The row other than `own` that holds the name, compared as an upload compares names: in any letter case, as a
+/// server may ignore it.
+std::optional<std::string> OtherEntryNamed(RemoteEntries rows, const std::string& own, const std::string& name)
+{
+    std::erase_if(rows, [&](const RemoteEntry& row) { return row.OwnName() == own; });
+    FolderIndex others;
+    others.TakeListing(rows, false);
+    const FolderIndex::Item* taken = others.Find(name);
+    return taken ? std::optional(taken->Name) : std::nullopt;
+}
+
+} // namespace
 
 Navigator::Navigator(Session& session) : Link(session)
 {
@@ -70,12 +86,22 @@ void Navigator::AskAndRename(const RemoteEntry& entry)
         return;
     }
     Run(Op::Rename, [&] {
+        const RemoteEntries rowsAsked = Link.Folder.List.Rows();
         const std::string name = entry.IsFolder()
                                      ? AskName(Text::RenameFolderCaption, Text::RenameFolderPrompt, *oldName)
                                      : AskName(Text::RenameFileCaption, Text::RenameFilePrompt, *oldName);
-        if (!name.empty())
-            Link.Ftp.Rename(*oldName, name);
-        return !name.empty();
+        if (name.empty())
+            return false;
+        // A server lets the new name replace the entry that has it. The rows that the user saw count, and any
+        // listed since.
+        RemoteEntries rows = rowsAsked;
+        std::ranges::copy(Link.Folder.List.Rows(), std::back_inserter(rows));
+        if (const std::optional<std::string> taken = OtherEntryNamed(std::move(rows), *oldName, name)) {
+            Link.Logbook.AddLog("$Nothing was done: renaming " + *oldName + " to " + name + " would replace " + *taken);
+            return false;
+        }
+        Link.Ftp.Rename(*oldName, name);
+        return true;
     });
 }
 
@@ -89,7 +115,7 @@ void Navigator::Run(Op name, const std::function<bool()>& command)
     if (operation.Cause() == AbortCause::Cancelled)
         Link.Logbook.AddLog("$Process Canceled By User");
     else if (!Link.Ftp.IsOpen())
-        Link.LogConnectionLost(name);
+        Link.LogStopped(name, operation.Cause());
 }
 
 std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)

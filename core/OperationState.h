@@ -30,7 +30,14 @@ inline bool IsTransfer(Op op)
 /// The name that a log line uses, in the language of the log's own words.
 const char* LogNameOf(Op op);
 
-enum class AbortCause { None, Cancelled, Disconnected };
+enum class AbortCause {
+    None,
+    Cancelled,
+    /// The user ended the connection.
+    Disconnected,
+    /// The server refused the login, which ends the connection.
+    Refused,
+};
 
 class Operation;
 

@@ -18,7 +18,8 @@ bool Session::MayStart()
     return false;
 }
 
-void Session::LogConnectionLost(Op operation)
+void Session::LogStopped(Op operation, AbortCause cause)
 {
-    Logbook.AddLog("$" + std::string(LogNameOf(operation)) + " stopped: the connection was lost");
+    const char* reason = cause == AbortCause::Disconnected ? "the user disconnected" : "the connection was lost";
+    Logbook.AddLog("$" + std::string(LogNameOf(operation)) + " stopped: " + reason);
 }

@@ -22,7 +22,8 @@ struct Session {
     /// The same for commands that need the connection.
     bool MayStartOnline() { return MayStart() && State.Connected; }
 
-    void LogConnectionLost(Op operation);
+    /// For an operation that the end of its connection has stopped.
+    void LogStopped(Op operation, AbortCause cause);
 
     const Language& Lang;
     Options& Opts;

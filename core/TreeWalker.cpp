@@ -12,22 +12,31 @@ constexpr char FolderMark = 'd';
 
 } // namespace
 
-bool IsPlainRemoteName(const std::string& name)
+std::string RemoteNameFault(const std::string& name)
 {
     using namespace std::string_view_literals;
     // Servers take 0xFF and a byte from 0xF0 on for a Telnet command, and drop both from the name.
     const auto isTelnetCommand = [](unsigned char first, unsigned char second) {
         return first == 0xFF && second >= 0xF0;
     };
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\r\0"sv) == name.npos &&
-           std::ranges::adjacent_find(name, isTelnetCommand) == name.end();
+    if (name.empty() || name == "." || name == "..")
+        return "the name stands for no entry of its own";
+    if (name.find('/') != name.npos)
+        return "a slash would make the name a path";
+    if (name.find_first_of("\r\0"sv) != name.npos || std::ranges::adjacent_find(name, isTelnetCommand) != name.end())
+        return "no command to the server can carry the name";
+    return {};
 }
 
-bool IsPlainLocalName(const std::string& name)
+std::string LocalNameFault(const std::string& name)
 {
-    const bool startsWithDrive =
-        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-    return IsPlainRemoteName(name) && name.find('\\') == name.npos && !startsWithDrive;
+    if (std::string fault = RemoteNameFault(name); !fault.empty())
+        return fault;
+    if (name.find('\\') != name.npos)
+        return "no local file is given a name with a backslash";
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return "no local file is given a name that begins with a drive";
+    return {};
 }
 
 WalkedFolder EnterAndList(Session& session, Batch& batch, const std::string& path, Arrival demand)
@@ -64,12 +73,13 @@ void TreeWalker::Walk(const RemoteEntries& selection)
     }
 }
 
-RemoteEntries TreeWalker::WithoutUnsafeNames(RemoteEntries entries, bool (*isPlain)(const std::string&))
+RemoteEntries TreeWalker::WithoutUnsafeNames(RemoteEntries entries, std::string (*fault)(const std::string&))
 {
     std::erase_if(entries, [&](const RemoteEntry& entry) {
-        if (isPlain(entry.Name))
+        const std::string why = fault(entry.Name);
+        if (why.empty())
             return false;
-        Link.Logbook.AddLog("Skipped " + entry.Name);
+        Link.Logbook.AddLog("Skipped " + entry.Name + " (" + why + ")");
         MarkIncomplete(WalkDir);
         return true;
     });

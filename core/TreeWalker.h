@@ -6,11 +6,21 @@
 
 #include <set>
 
-/// A name that means one entry of its own folder, and nothing else, in a command to the server.
-bool IsPlainRemoteName(const std::string& name);
+/// Why the name may not stand in a command to the server, where it must mean one entry of its own folder and
+/// nothing else. Empty for a name that may.
+std::string RemoteNameFault(const std::string& name);
+inline bool IsPlainRemoteName(const std::string& name)
+{
+    return RemoteNameFault(name).empty();
+}
 
-/// A name that stays inside a local folder it is joined to, here and on any disk that the folder is copied to.
-bool IsPlainLocalName(const std::string& name);
+/// Why the name may not be given to a local file, which must stay inside the folder that it is joined to, here and
+/// on any disk that the folder is copied to. Empty for a name that may.
+std::string LocalNameFault(const std::string& name);
+inline bool IsPlainLocalName(const std::string& name)
+{
+    return LocalNameFault(name).empty();
+}
 
 struct WalkedFolder {
     bool Entered = false;
@@ -44,8 +54,8 @@ protected:
     /// Returns those that may be; a link that stays is visited as a file.
     virtual RemoteEntries Admit(RemoteEntries entries) = 0;
 
-    /// Drops the entries whose names fail the test, with a log line for each.
-    RemoteEntries WithoutUnsafeNames(RemoteEntries entries, bool (*isPlain)(const std::string&));
+    /// Drops the entries whose names have a fault, with a log line for each that says which.
+    RemoteEntries WithoutUnsafeNames(RemoteEntries entries, std::string (*fault)(const std::string&));
 
     /// One try at being in WalkDir, which a reconnect may have left.
     bool EnsureInWalkDir();

@@ -65,7 +65,7 @@ void TForm6::FormShow()
 
 void TForm6::FormShown()
 {
-    Ui->Edit1->end(false); // showing the window has selected the text
+    Ui->Edit1->end(false); // a long path shows its end, which names the folder itself
 }
 
 void TForm6::done(int result)
@@ -78,7 +78,7 @@ void TForm6::ShowFolder(const std::string& folder)
 {
     ShownFolder = folder;
     Ui->Edit1->setText(ToDisplay(folder));
-    Ui->Edit1->setFocus(); // away from the buttons, so that Enter means OK
+    Ui->BitBtn1->setFocus(); // away from the other buttons, so that Enter means OK
 }
 
 void TForm6::TakeFolder()

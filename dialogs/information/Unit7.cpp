@@ -28,6 +28,7 @@ TForm7::TForm7(const Language& language, QWidget* parent) : Dialog(language, par
     Ui->setupUi(this);
     SetUpButton(Ui->SpeedButton1, Icon::Ok, [this] { accept(); });
     SetUpButton(Ui->SpeedButton2, Icon::Cancel, [this] { Cancel(); });
+    Keys = {.Escape = Ui->SpeedButton2};
     Timer1.setSingleShot(true);
     Timer1.callOnTimeout(this, &TForm7::RunCount);
     Animation.callOnTimeout(this, &TForm7::Animate);

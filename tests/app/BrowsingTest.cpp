@@ -1,11 +1,62 @@
 #include "platform/Bytes.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/RealServers.h"
 
 using namespace testing;
 
 namespace {
 
 using Browsing = WindowFixture;
+
+/// F2 in a folder that holds a.txt, b.txt and the folder sub.
+class Renaming : public WindowFixture
+{
+protected:
+    void RenameEachWay(const std::string& folder)
+    {
+        const FileTree tree = {{"a.txt", "file A"}, {"b.txt", "precious B"}, {"sub/x", "x"}};
+        PutTree(folder, tree);
+        Connect();
+        DoubleClickRow(RemoteView(), "ren");
+
+        // Another row's name, in any letter case, is refused, since the server would replace that entry.
+        const std::pair<std::string, std::string> refused[] = {
+            {"a.txt", "b.txt"}, {"a.txt", "B.TXT"}, {"a.txt", "sub"}, {"sub", "b.txt"}};
+        for (const auto& [from, to] : refused) {
+            SCOPED_TRACE(from + " to " + to);
+            App->Link.Logbook.Clear();
+            ClickRow(RemoteView(), from);
+            User.Enters(QString::fromStdString(to));
+            PressKey(Qt::Key_F2);
+            EXPECT_EQ(TreeContent(folder), tree);
+            EXPECT_THAT(
+                LogLinesWith("Nothing was done: "),
+                ElementsAre(StartsWith("Nothing was done: renaming " + from + " to " + to + " would replace ")));
+            EXPECT_THAT(LogLinesWith("RNFR"), IsEmpty());
+        }
+
+        // The row's own name in other letters is no other entry.
+        ClickRow(RemoteView(), "a.txt");
+        User.Enters("A.txt");
+        PressKey(Qt::Key_F2);
+        EXPECT_EQ(TreeContent(folder), (FileTree{{"A.txt", "file A"}, {"b.txt", "precious B"}, {"sub/x", "x"}}));
+        EXPECT_THAT(Shown(RemoteView()), UnorderedElementsAre("..", "sub", "A.txt", "b.txt"));
+    }
+};
+
+class RenamingOnARealServer : public Renaming, public WithParamInterface<FtpServerKind>
+{
+protected:
+    RenamingOnARealServer()
+    {
+        StoreConnection({"Real", "127.0.0.1", Real.Home(), Real.User(), "", Real.Port()}, Real.Password());
+    }
+
+    const RealFtpServer Real{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(, RenamingOnARealServer, Values(FtpServerKind::Vsftpd, FtpServerKind::Pyftpdlib),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Browsing, OddNamesAreShownEnteredAndRenamed)
 {
@@ -25,6 +76,16 @@ TEST_F(Browsing, OddNamesAreShownEnteredAndRenamed)
         EXPECT_EQ(FileContent(Server.Root() / (name + "/<i>neu ä")), "content");
         DoubleClickRow(RemoteView(), "..");
     }
+}
+
+TEST_F(Renaming, ReplacesNoOtherEntryOfTheFolder)
+{
+    RenameEachWay(Server.Root() / "ren");
+}
+
+TEST_P(RenamingOnARealServer, ReplacesNoOtherEntryOfTheFolder)
+{
+    RenameEachWay(Real.Root() / "ren");
 }
 
 TEST_F(Browsing, EveryWayBetweenFolders)

@@ -127,7 +127,7 @@ protected:
     void DisconnectWhileItTrickles(bool abortFirst)
     {
         const std::size_t listings = Server.Commands("LIST").size() + 1;
-        DisconnectPressed = false;
+        Pressed = false;
         When([this, listings] { return Server.Commands("LIST").size() == listings && App->Link.State.Connected; },
              [this, abortFirst] {
                  if (abortFirst)
@@ -138,7 +138,7 @@ protected:
                                 Panel(StatusDisplay::OperationPanel) == "Anzeigen";
                      },
                      2s);
-                 DisconnectPressed = true;
+                 Pressed = true;
                  SincePressed.start();
                  if (offered) {
                      Press(Form(), Qt::Key_Q, Qt::ControlModifier);
@@ -151,8 +151,7 @@ protected:
 
     void ExpectEndedWithinASecond()
     {
-        Await("the disconnect",
-              [this] { return DisconnectPressed && Server.ConnectionsOpen() == 0 && IsIdleAndDisconnected(); });
+        Await("the disconnect", [this] { return Pressed && Server.ConnectionsOpen() == 0 && IsIdleAndDisconnected(); });
         EXPECT_LT(SincePressed.elapsed(), 1000);
         EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
         EXPECT_THAT(LogLinesWith("Reconnect"), IsEmpty());
@@ -165,7 +164,7 @@ protected:
                Panel(StatusDisplay::OperationPanel).empty() && Shown(RemoteView()).empty();
     }
 
-    bool DisconnectPressed = false;
+    bool Pressed = false;
     QElapsedTimer SincePressed;
 };
 
@@ -227,6 +226,47 @@ TEST_F(RunningListing, DisconnectEndsATricklingListingAtOnceWhereAbortCannot)
     }
 }
 
+TEST_F(RunningListing, ACountWhoseListingTricklesIsLeftByItsCancelOrEscapeWithinASecond)
+{
+    Connect();
+    const QWidget& information = App->Forms.Form7;
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        App->Link.Logbook.Clear();
+        Pressed = false;
+        const int connections = Server.ConnectionsAccepted();
+        const std::size_t listings = Server.Commands("LIST").size() + 1;
+        TrickleTheNextListing();
+        When([this, listings] { return Server.Commands("LIST").size() == listings; },
+             [this, escape] {
+                 QWidget& dialog = App->Forms.Form7;
+                 Pressed = true;
+                 SincePressed.start();
+                 if (escape)
+                     Press(dialog, Qt::Key_Escape);
+                 else
+                     Click(dialog, "SpeedButton2");
+             });
+        ClickRow(RemoteView(), "docs");
+        Await("the command", [this] { return IsEnabled("Eigenschaften1"); });
+        PressKey(Qt::Key_P, Qt::ControlModifier);
+
+        Await("the end of the count",
+              [&] { return Pressed && !information.isVisible() && !App->Link.State.OperationRuns(); });
+        EXPECT_LT(SincePressed.elapsed(), 1000);
+        EXPECT_THAT(LogLinesWith("canceled by user"), ElementsAre("Counting canceled by user."));
+
+        // The listing was cut as a transfer is, by ending the connection, which is then opened again.
+        AwaitConnected();
+        EXPECT_EQ(Server.ConnectionsAccepted(), connections + 1);
+        Await("the folder's rows", [this] { return Shown(RemoteView()) == Strings{"..", "b.txt"}; });
+        EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
+        Click(Form(), "BitBtn1");
+        Settle();
+        Await("the start folder", [this] { return Shown(RemoteView()) == Strings{"docs", "a.txt"}; });
+    }
+}
+
 TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
 {
     StartInDocs();
@@ -235,7 +275,7 @@ TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
     WhenServerHolds([this] {
         EXPECT_FALSE(IsEnabled("Verbindungbeenden1"));
         Find<QAction>(Form(), "Abbrechen1").trigger();
-        DisconnectPressed = true;
+        Pressed = true;
         SincePressed.start();
         if (!WaitUntil([this] { return IsEnabled("ToolButton2"); }, 2s)) {
             ADD_FAILURE() << "Disconnect is not offered";
@@ -251,7 +291,7 @@ TEST_F(RunningListing, ACancelledDeleteThatWaitsForTheServerCanBeDisconnected)
     // Released only once the connection has ended, so that the server never carries the delete out.
     ExpectEndedWithinASecond();
     Server.Release();
-    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the user disconnected."));
 
     Connect();
     EXPECT_EQ(Shown(RemoteView()), (Strings{"..", "b.txt"}));
@@ -302,6 +342,40 @@ TEST_F(RunningListing, WhileACommandAsksItsQuestionAbortNamesIt)
     EXPECT_THAT(Server.Commands("RETR"), IsEmpty());
     EXPECT_THAT(LogLinesWith("canceled by user"),
                 ElementsAre("Download canceled by user.", "Deletion canceled by user."));
+}
+
+TEST_F(RunningListing, TheUsersOwnDisconnectIsLoggedAsSuchInTheWordsOfTheLog)
+{
+    for (const bool german : {true, false}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        Connect();
+        Run(german ? "Deutsch1" : "English1");
+        App->Link.Logbook.Clear();
+        Server.Once("LIST", {.Hold = true});
+        WhenServerHolds([this] {
+            if (WaitUntil([this] { return IsEnabled("Verbindungbeenden1"); }, 2s))
+                Find<QAction>(Form(), "Verbindungbeenden1").trigger();
+            else
+                ADD_FAILURE() << "Disconnect is not offered";
+        });
+        Run("Aktualisieren1");
+        AwaitDisconnected();
+        Server.Release();
+        EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Listing stopped: the user disconnected."));
+        EXPECT_THAT(LogLinesWith("Anzeigen"), IsEmpty());
+    }
+}
+
+TEST_F(RunningListing, AServerThatEndsTheSessionWithARefusalIsNoDisconnectOfTheUsers)
+{
+    StartInDocs();
+    Connect();
+    Server.Once("DELE", {.Reply = "530 Not logged in."});
+    ClickRow(RemoteView(), "b.txt");
+    User.Answers("delete 1 Object?", QMessageBox::Yes);
+    Run("Lschen1");
+    AwaitDisconnected();
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre("Delete stopped: the connection was lost."));
 }
 
 TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLogAndTheListingTakenUpAgain)

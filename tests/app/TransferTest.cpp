@@ -236,6 +236,19 @@ TEST_F(Uploading, ClosingMeanwhileEndsTheRunForGood)
 
 using Downloading = WindowFixture;
 
+TEST_F(Downloading, ANameThatNoLocalFileIsGivenIsPassedOverWithTheReason)
+{
+    PutTree(Server.Root() / "d", {{"x\\y.txt", "x"}, {"c:z", "z"}, {"plain", "p"}});
+    Connect();
+    ClickRow(RemoteView(), "d");
+    User.Works("Form6", AcceptFolder);
+    Run("Herunterladen1");
+    EXPECT_EQ(TreeContent(Local / "d"), (FileTree{{"plain", "p"}}));
+    EXPECT_THAT(LogLinesWith("Skipped "),
+                UnorderedElementsAre("Skipped x\\y.txt (no local file is given a name with a backslash).",
+                                     "Skipped c:z (no local file is given a name that begins with a drive)."));
+}
+
 TEST_F(Downloading, ProgressShowsUntilTheCancel)
 {
     PutFile(Server.Root() / "big", RandomBytes(4'000'000));

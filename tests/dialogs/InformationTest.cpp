@@ -58,16 +58,21 @@ TEST_F(InformationDialog, ShowsRunningAndFinalFigures)
     EXPECT_FALSE(Find(Form7, "SpeedButton1").isEnabled());
 }
 
-TEST_F(InformationDialog, ClosingWaitsForTheCountAndOnlyCancelStopsIt)
+TEST_F(InformationDialog, ClosingWaitsForTheCountAndOnlyCancelAndEscapeStopIt)
 {
-    const std::function<void()> ways[] = {[&] { Form7.close(); }, [&] { Click(Form7, "SpeedButton2"); }};
-    for (int requests = 0; const auto& close : ways) {
+    const std::pair<std::function<void()>, int> ways[] = {
+        {[&] { Form7.close(); }, 0},
+        {[&] { Click(Form7, "SpeedButton2"); }, 1},
+        {[&] { Press(Form7, Qt::Key_Escape); }, 1},
+    };
+    for (const auto& [close, requests] : ways) {
+        CancelRequests = 0;
         OpenAndCount([&] {
             close();
             EXPECT_TRUE(Form7.isVisible());
         });
         EXPECT_FALSE(Form7.isVisible());
-        EXPECT_EQ(CancelRequests, requests++);
+        EXPECT_EQ(CancelRequests, requests);
     }
 }
 

@@ -12,6 +12,38 @@ protected:
     TForm6 Form6{Lang, Help};
 };
 
+TEST_F(DownloadFolderDialog, TheFolderFieldTakesNeitherFocusNorTypingAndLooksSo)
+{
+    Form6.TargetFolder = Folder.Path();
+    for (const bool german : {true, false}) {
+        Lang.SetGerman(german);
+        Form6.open();
+        auto& field = Find<QLineEdit>(Form6, "Edit1");
+        EXPECT_TRUE(field.isReadOnly());
+        EXPECT_EQ(field.palette().color(QPalette::Base), Form6.palette().color(QPalette::Window));
+        EXPECT_NE(field.cursor().shape(), Qt::IBeamCursor);
+
+        EXPECT_EQ(ClippedControls(Form6), "");
+
+        EXPECT_NE(Form6.focusWidget(), &field);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        EXPECT_NE(Form6.focusWidget(), &field);
+        QTest::keyClicks(&field, "/elsewhere");
+        EXPECT_EQ(field.text().toStdString(), Folder.Path());
+        Press(Form6, Qt::Key_Return);
+        EXPECT_FALSE(Form6.isVisible() || Form6.Cancelled);
+        EXPECT_EQ(Form6.TargetFolder, Folder.Path());
+    }
+
+    Form6.open();
+    for (int control = 0; control < 6; ++control) {
+        Press(Form6, Qt::Key_Tab);
+        EXPECT_NE(Form6.focusWidget(), &Find(Form6, "Edit1")) << control;
+    }
+    Press(Form6, Qt::Key_Escape);
+    EXPECT_TRUE(Form6.Cancelled);
+}
+
 TEST_F(DownloadFolderDialog, OkCreatesThePresetFolderUnderItsOwnBytes)
 {
     const std::string preset = Folder / "gone/b\xE4r";
