@@ -131,13 +131,7 @@ void ConnectionControl::Cancel()
 
     if (cancelled == Op::Count) {
         Logbook.AddLog("Counting canceled by user.");
-        // Nothing tells a listing to stop, and a count's dialog stands until the count returns: one that is waiting
-        // for the server is cut off, and the connection opened again.
-        if (Ftp.IsWaiting()) {
-            LoadReconnectAttempts();
-            ReconnectPending = true;
-            Ftp.Abort();
-        }
+        CutOffListing();
     } else if (cancelled == Op::Delete) {
         Logbook.AddLog("Deletion canceled by user.");
     } else if (cancelled != Op::None) {
@@ -148,6 +142,28 @@ void ConnectionControl::Cancel()
         if (wasTransfer || cancelled == Op::Connecting || cancelled == Op::EditFile)
             Ftp.Abort();
     }
+}
+
+void ConnectionControl::StopCount(const std::string& reason)
+{
+    if (State.CancellableOp() != Op::Count)
+        return;
+    ConnectionTimeOutTimer.stop();
+    ReconnectTimer.stop();
+    State.ResetOperation(AbortCause::Cancelled);
+    Logbook.AddLog(reason);
+    CutOffListing();
+}
+
+// Nothing tells a listing to stop, and a count's dialog stands until the count returns: one that is waiting for the
+// server is cut off as a transfer is.
+void ConnectionControl::CutOffListing()
+{
+    if (!Ftp.IsWaiting())
+        return;
+    LoadReconnectAttempts();
+    ReconnectPending = true;
+    Ftp.Abort();
 }
 
 void ConnectionControl::LoadReconnectAttempts()

@@ -24,6 +24,8 @@ struct ConnectionPauses {
     std::chrono::milliseconds Reconnect{1000};
     /// From a reconnect until the interrupted operation goes on.
     std::chrono::milliseconds Resume{2000};
+    /// The longest that a count waits for one folder to be listed, however its lines trickle.
+    std::chrono::milliseconds CountListing{10000};
 };
 
 /// Opens, watches, keeps alive, takes up again and ends the one connection.
@@ -42,6 +44,9 @@ public:
 
     /// Stops the running operation. A transfer is stopped by closing the connection, which is then opened again.
     void Cancel();
+    /// Stops a count as its Cancel does, for the reason given, where a count is running.
+    void StopCount(const std::string& reason);
+    std::chrono::milliseconds CountListingBound() const { return Pauses.CountListing; }
 
     void LoadReconnectAttempts();
     void StartKeepAlive();
@@ -54,6 +59,8 @@ public:
     bool AwaitReconnect();
 
 private:
+    /// Cuts off a listing that nothing else can stop, and opens the connection again.
+    void CutOffListing();
     void EndConnection(AbortCause cause);
     bool ApplyRoute();
     void ApplyIntervals();

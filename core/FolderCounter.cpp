@@ -5,6 +5,8 @@
 #include "core/Session.h"
 #include "core/TreeWalker.h"
 
+#include <QTimer>
+
 void FolderCounter::CountSelection(Session& session, const RemoteEntries& selection, const Report& report)
 {
     if (!HoldsRealEntries(selection) || !session.MayStartOnline())
@@ -31,7 +33,15 @@ void FolderCounter::CountSelection(Session& session, const RemoteEntries& select
 void FolderCounter::CountFolderStep()
 {
     const std::string path = DirStack.Pop();
-    if (!EnterAndList(Link, Run, path, Arrival::FollowsLinks).Listed)
+    // However its lines trickle, a listing that runs past its bound stops the count.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.callOnTimeout(
+        [this, &path] { Link.Connection.StopCount("$Counting stopped: " + path + " was not listed in time"); });
+    bound.start(Link.Connection.CountListingBound());
+    const bool listed = EnterAndList(Link, Run, path, Arrival::FollowsLinks).Listed;
+    bound.stop();
+    if (!listed)
         return;
     Figures.CurrentFolder = path;
     CountEntries(path, Link.Folder.List.Rows());

@@ -1,7 +1,10 @@
 #include "core/FolderCounter.h"
 #include "tests/core/Rig.h"
 
+#include <QElapsedTimer>
+
 using namespace testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -139,5 +142,26 @@ TEST_F(Counting, StopsWhenAskedAndLeavesTheProgramIdle)
     });
     EXPECT_FALSE(Count({"a"}).Done);
     EXPECT_THAT(Server.Commands("CWD"), ElementsAre("CWD /a"));
+    EXPECT_TRUE(Link.MayStartOnline());
+}
+
+// A count waits for the listing of a folder only so long, however its lines trickle: it stops, says why, and the
+// connection is opened again.
+TEST_F(Counting, AListingThatTricklesPastItsBoundStopsTheCount)
+{
+    PutRemote({{"a/b/1", "1"}});
+    Connect();
+    std::string listing;
+    for (int line = 0; line < 240; ++line)
+        listing += "-rw-r--r-- 1 u g 1 Jan 01 09:00 f" + std::to_string(line) + "\r\n";
+    Server.Once("LIST", {.Listing = listing, .Trickle = 250ms, .TrickleBytes = listing.size() / 240});
+    const int connections = Server.ConnectionsAccepted();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(Count({"a"}).Done);
+    EXPECT_LT(clock.elapsed(), 30'000); // the listing alone would take a minute
+    EXPECT_THAT(LogText(), HasSubstr("$Counting stopped: /a was not listed in time."));
+    ASSERT_TRUE(WaitUntil([this] { return Link.Connection.IsUsable(); }));
+    EXPECT_EQ(Server.ConnectionsAccepted(), connections + 1);
     EXPECT_TRUE(Link.MayStartOnline());
 }
