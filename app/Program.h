@@ -14,7 +14,7 @@ struct ProgramSettings : TKReg {
 
 /// Every object of a running instance, each built before those that it is handed to.
 struct Program {
-    explicit Program(ConnectionPauses pauses = {});
+    explicit Program(ConnectionPauses pauses = {}, std::chrono::milliseconds fillerTurn = Pacer::TurnInterval);
 
     ProgramSettings KReg1;
     TKKeey KKeey1;

@@ -8,6 +8,8 @@
 #include "core/Texts.h"
 #include "platform/Bytes.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 std::string WithBackslashes(std::string folder)
@@ -34,21 +36,28 @@ QueueCommands::QueueCommands(Session& session, UploadQueue& queue, const TKReg& 
 
 void QueueCommands::AddPaths(const std::vector<std::string>& paths)
 {
-    QueueFiller(Queue, Link.Logbook, Link.Lang, Link.User).AddPaths(paths, PathsNotAdded());
+    const QScopedValueRollback walking(Walks, Walks + 1);
+    QueueFiller(Queue, Link.Logbook, Link.Lang, Link.User, Link.FillerTurn).AddPaths(paths, PathsNotAdded());
 }
 
 void QueueCommands::AddDroppedPaths(const std::vector<std::string>& paths)
 {
-    QueueFiller(Queue, Link.Logbook, Link.Lang, Link.User)
+    const QScopedValueRollback walking(Walks, Walks + 1);
+    QueueFiller(Queue, Link.Logbook, Link.Lang, Link.User, Link.FillerTurn)
         .AddPaths(paths, {Link.Lang.LangText(Text::DropFailed), BoxIcon::Warning, BoxButtons::OkCancel});
 }
 
 void QueueCommands::TakeHandedOverPaths()
 {
+    // The file stays for a later look, so that its paths follow all that the running walk adds, under a box of
+    // their own.
+    if (Walks > 0)
+        return;
     const auto paths = TakeHandOff();
     if (!paths)
         return;
-    QueueFiller filler(Queue, Link.Logbook, Link.Lang, Link.User);
+    const QScopedValueRollback walking(Walks, Walks + 1);
+    QueueFiller filler(Queue, Link.Logbook, Link.Lang, Link.User, Link.FillerTurn);
     if (filler.AddPaths(*paths, PathsNotAdded())) {
         Link.User.Tell({QString::number(filler.Added()) + Link.Lang.LangText(Text::PathsAdded), BoxIcon::Information,
                         BoxButtons::Ok});

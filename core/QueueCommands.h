@@ -17,7 +17,8 @@ public:
     void AddPaths(const std::vector<std::string>& paths);
     void AddDroppedPaths(const std::vector<std::string>& paths);
 
-    /// Adds the paths that later starts of the program have left, if any, and tells how many entries that made.
+    /// Adds the paths that later starts of the program have left, if any, and tells how many entries that made. While
+    /// another walk fills the queue, it does nothing.
     void TakeHandedOverPaths();
 
     void AskAndClear();
@@ -41,4 +42,6 @@ private:
     Session& Link;
     UploadQueue& Queue;
     const TKReg& Settings;
+    /// Walks that are filling the queue; each lets the event loop in now and then.
+    int Walks = 0;
 };

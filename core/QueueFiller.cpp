@@ -46,8 +46,9 @@ FolderContent ReadFolder(const std::string& folder)
 
 } // namespace
 
-QueueFiller::QueueFiller(UploadQueue& queue, Log& log, const Language& language, UserQuestions& user)
-    : Queue(queue), Logbook(log), Lang(language), User(user)
+QueueFiller::QueueFiller(UploadQueue& queue, Log& log, const Language& language, UserQuestions& user,
+                         std::chrono::milliseconds turnInterval)
+    : Queue(queue), Logbook(log), Lang(language), User(user), Pace(QEventLoop::ExcludeUserInputEvents, turnInterval)
 {}
 
 bool QueueFiller::AddPaths(const std::vector<std::string>& paths, const Message& error)

@@ -18,7 +18,9 @@ public:
     /// Only the folder walk has a limit.
     static constexpr int MostEntries = 10'000;
 
-    QueueFiller(UploadQueue& queue, Log& log, const Language& language, UserQuestions& user);
+    /// The walk lets the event loop in once `turnInterval` has passed since it last did, at the next folder or path.
+    QueueFiller(UploadQueue& queue, Log& log, const Language& language, UserQuestions& user,
+                std::chrono::milliseconds turnInterval = Pacer::TurnInterval);
 
     /// Files go to the top level; a folder keeps its own name as the first level, unless its path ends in a slash.
     /// For each path that is neither, `error` is shown. Returns false when there was such a path.
@@ -45,6 +47,6 @@ private:
     std::vector<QueueEntry> Pending;
     /// Device and inode of the folders that the walk is inside of.
     std::vector<std::pair<dev_t, ino_t>> Ancestors;
-    Pacer Pace{QEventLoop::ExcludeUserInputEvents};
+    Pacer Pace;
     int Added_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "core/Session.h"
 
-Session::Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses)
+Session::Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses,
+                 std::chrono::milliseconds fillerTurn)
     : Lang(language),
       Opts(options),
       User(user),
+      FillerTurn(fillerTurn),
       Folder(Ftp, State),
       Connection(Ftp, Folder, State, Logbook, options, user, pauses)
 {

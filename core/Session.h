@@ -10,11 +10,13 @@
 #include "core/RemoteFolder.h"
 #include "core/TransferProgress.h"
 #include "core/UserQuestions.h"
+#include "core/Waiting.h"
 #include "platform/FileStream.h"
 
 /// The connection and all that the commands working over it share.
 struct Session {
-    Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses = {});
+    Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses = {},
+            std::chrono::milliseconds fillerTurn = Pacer::TurnInterval);
 
     /// The guard of every command: false, with a log line, while anything runs (OperationState::OperationRuns).
     bool MayStart();
@@ -28,6 +30,8 @@ struct Session {
     const Language& Lang;
     Options& Opts;
     UserQuestions& User;
+    /// How long a walk that fills the queue may keep the window waiting before it lets the event loop in.
+    const std::chrono::milliseconds FillerTurn;
 
     OperationState State;
     Log Logbook;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int LookIntervalMs = 10;
-constexpr int TurnIntervalMs = 20;
 
 } // namespace
 
@@ -33,11 +32,13 @@ void Delay(std::chrono::milliseconds time, const std::function<bool()>& cutShort
     ProcessEventsUntil([&] { return end.hasExpired() || cutShort(); });
 }
 
-Pacer::Pacer(QEventLoop::ProcessEventsFlags events) : Events(events), LastTurn(GetTickCount()) {}
+Pacer::Pacer(QEventLoop::ProcessEventsFlags events, std::chrono::milliseconds interval)
+    : Events(events), IntervalMs(interval.count()), LastTurn(GetTickCount())
+{}
 
 bool Pacer::IsDue() const
 {
-    return GetTickCount() - LastTurn >= TurnIntervalMs;
+    return GetTickCount() - LastTurn >= IntervalMs;
 }
 
 void Pacer::YieldIfDue()

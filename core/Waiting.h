@@ -16,8 +16,13 @@ void Delay(std::chrono::milliseconds time, const std::function<bool()>& cutShort
 class Pacer
 {
 public:
-    /// With ExcludeUserInputEvents, no command can start inside the loop and hold it up.
-    explicit Pacer(QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents);
+    /// Short enough that the window never seems to hang.
+    static constexpr std::chrono::milliseconds TurnInterval{20};
+
+    /// With ExcludeUserInputEvents, no command can start inside the loop and hold it up. An interval of zero lets the
+    /// event loop in at every chance.
+    explicit Pacer(QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents,
+                   std::chrono::milliseconds interval = TurnInterval);
 
     /// Whether the event loop has waited long enough for its turn.
     bool IsDue() const;
@@ -26,5 +31,6 @@ public:
 
 private:
     const QEventLoop::ProcessEventsFlags Events;
+    const std::int64_t IntervalMs;
     std::int64_t LastTurn;
 };

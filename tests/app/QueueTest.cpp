@@ -88,31 +88,46 @@ TEST_F(Queueing, TheLogBesideTheQueueTakesNoDrop)
     EXPECT_THAT(Shown(QueueView()), ElementsAre("b.txt"));
 }
 
+// Whether the folder was handed over or dropped, a path handed over while it goes in waits for it.
 TEST_F(Queueing, PathsHandedOverMeanwhileWaitForTheRunBeforeThemAndEachRunHasOneCountBox)
 {
-    // The walk pauses between folders.
     constexpr int Many = 3000;
     FileTree tree;
     for (int i = 0; i < Many; ++i)
         tree[std::to_string(i / 3) + '/' + std::to_string(i)] = "";
     PutTree(Local / "many", tree);
-    Start();
 
-    bool takenMeanwhile = false;
-    When([&] { return App->Queue.Count() > 0; },
-         [&] {
-             EXPECT_LT(App->Queue.Count(), Many) << "the folder went in without a pause";
-             ASSERT_TRUE(HandOver({Local / "b.txt"}));
-             // A poll inside the running one would take the file at its next tick.
-             takenMeanwhile = WaitUntil([] { return !fs::exists(DataFolderPath() + "AddFile.tmp"); }, 1500ms);
-         });
-    User.Answers("3000 File(s) successfully added").Answers("1 File(s) successfully added");
-    ASSERT_TRUE(HandOver({Local / "many"}));
-    EXPECT_TRUE(User.WaitUntilDone());
-    EXPECT_FALSE(takenMeanwhile);
-    const Strings shown = Shown(QueueView());
-    EXPECT_THAT(shown, SizeIs(Many + 1));
-    EXPECT_EQ(shown.back(), "b.txt");
+    for (const bool dropped : {false, true}) {
+        const char* const way = dropped ? "dropped" : "handed over";
+        // The walk lets the event loop in at every folder, however fast the machine.
+        Start({}, {Moment, Moment, Moment}, 0ms);
+        // Posted when the first folder's files go in, and so delivered by the walk's next pause.
+        bool takenMeanwhile = false;
+        int countMeanwhile = 0;
+        const QMetaObject::Connection firstRows =
+            QObject::connect(&App->Queue, &QAbstractItemModel::rowsInserted, &Form(), [&] {
+                QObject::disconnect(firstRows);
+                QTimer::singleShot(0, &Form(), [&] {
+                    countMeanwhile = App->Queue.Count();
+                    ASSERT_TRUE(HandOver({Local / "b.txt"}));
+                    // A poll inside the walk would take the file at its next tick.
+                    takenMeanwhile = WaitUntil([] { return !fs::exists(DataFolderPath() + "AddFile.tmp"); }, 1500ms);
+                });
+            });
+        if (dropped) {
+            User.Answers("1 File(s) successfully added");
+            EXPECT_EQ(Drop(QueueView(), {Local / "many"}), Qt::CopyAction);
+        } else {
+            User.Answers("3000 File(s) successfully added").Answers("1 File(s) successfully added");
+            ASSERT_TRUE(HandOver({Local / "many"}));
+        }
+        EXPECT_TRUE(User.WaitUntilDone()) << way;
+        EXPECT_THAT(countMeanwhile, AllOf(Gt(0), Lt(Many))) << way;
+        EXPECT_FALSE(takenMeanwhile) << way;
+        const Strings shown = Shown(QueueView());
+        EXPECT_THAT(shown, SizeIs(Many + 1)) << way;
+        EXPECT_EQ(shown.back(), "b.txt") << way;
+    }
 }
 
 TEST_F(Queueing, AnEmptyHandOffFileIsRemovedAndQueuesNothing)

@@ -46,12 +46,12 @@ WindowFixture::~WindowFixture()
     }
 }
 
-void WindowFixture::Start(const Strings& paths, ConnectionPauses pauses)
+void WindowFixture::Start(const Strings& paths, ConnectionPauses pauses, std::chrono::milliseconds fillerTurn)
 {
     if (App && !Form().close())
         throw std::runtime_error("the window does not close");
     App.reset();
-    App = std::make_unique<Program>(pauses);
+    App = std::make_unique<Program>(pauses, fillerTurn);
     Form().Start(paths);
 
     // Due no sooner than the window's own start-up timer.

@@ -22,7 +22,8 @@ protected:
     ~WindowFixture() override;
 
     /// Closes the running program first, if there is one.
-    void Start(const Strings& paths = {}, ConnectionPauses pauses = {Moment, Moment, Moment});
+    void Start(const Strings& paths = {}, ConnectionPauses pauses = {Moment, Moment, Moment},
+               std::chrono::milliseconds fillerTurn = Pacer::TurnInterval);
     TForm1& Form() const { return App->Form1; }
 
     /// Replaces the stored connections, which at first are one to `Server`.

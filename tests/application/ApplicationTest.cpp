@@ -1,6 +1,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Boxes.h"
 #include "tests/support/Files.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/Wait.h"
 #include "tests/support/gui/Controls.h"
 #include "tests/support/gui/ScriptedUser.h"
@@ -99,6 +100,7 @@ extern "C" int __lsan_is_turned_off()
 // A program of its own, since all other tests run under a plain QApplication that hides no exception from them.
 int main(int argc, char** argv)
 {
+    UseOwnNetwork();
     testing::InitGoogleTest(&argc, argv);
     const TempFolder home;
     setenv("HOME", home.Path().c_str(), 1);

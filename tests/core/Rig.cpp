@@ -75,8 +75,15 @@ void Rig::ConnectTo(const std::string& port, const std::string& user, const std:
                     const std::string& folder)
 {
     Link.Connection.Connect(Loopback(port, user, Scrambler.Encode(password), folder), Scrambler);
-    if (!WaitUntil([this] { return Link.State.Connected; }))
+    if (!WaitUntil([this] { return Link.State.Connected && Link.Connection.IsUsable(); }))
         throw std::runtime_error("no login:\n" + LogText());
+    // A login stands even where its listing fails, as when the server cannot open the data connection, and the login
+    // of a reconnect after a listing that broke the connection lists nothing. Tests act on the rows, so an empty list
+    // is taken again until a listing has come.
+    for (int tries = 1; !HoldsRealEntries(Link.Folder.List.Rows()) && !Link.Folder.RefreshRemoteList(); ++tries) {
+        if (tries == 3)
+            throw std::runtime_error("no listing:\n" + LogText());
+    }
 }
 
 void Rig::Enqueue(const std::string& name, const std::string& content, const std::string& relativeFolder)

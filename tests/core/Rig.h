@@ -79,8 +79,9 @@ struct Rig {
     /// Starts the connect, and returns when its first attempt has ended.
     void BeginConnect(const std::string& folder = "/");
 
-    /// Returns logged in, with an empty transcript. Throws when that doesn't happen.
+    /// Returns logged in, with the folder's rows listed and an empty transcript. Throws when that doesn't happen.
     void Connect(const std::string& folder = "/");
+    /// The same, but keeps the transcript.
     void ConnectTo(const std::string& port, const std::string& user, const std::string& password,
                    const std::string& folder);
 

@@ -1,4 +1,5 @@
 #include "tests/support/Files.h"
+#include "tests/support/OwnNetwork.h"
 
 #include <QApplication>
 
@@ -31,6 +32,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // So that the verdict does not depend on what else uses the machine's ports, or on the run before.
+    UseOwnNetwork();
     testing::InitGoogleMock(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
