@@ -15,6 +15,12 @@
 
 namespace {
 
+// A part is named for its target: ".NAME.tessaro.part", or, where a writer or a file of the user's has that name
+// already, ".NAME.tessaro-TAG.part".
+constexpr std::string_view PartMark = ".tessaro";
+constexpr std::string_view PartSuffix = ".part";
+constexpr std::size_t TagSize = 6;
+
 bool Exchange(const std::string& one, const std::string& other)
 {
     return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
@@ -35,18 +41,13 @@ std::string RandomTag()
 {
     static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 random{std::random_device()()};
-    std::string tag(6, ' ');
+    std::string tag(TagSize, ' ');
     for (char& letter : tag)
         letter = letters[random() % letters.size()];
     return tag;
 }
 
 } // namespace
-
-// A part is named for its target: ".NAME.tessaro.part", or, while another writer holds that name,
-// ".NAME.tessaro-TAG.part".
-constexpr std::string_view PartMark = ".tessaro";
-constexpr std::string_view PartSuffix = ".part";
 
 TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, TFileRemover* remover)
     : Target(target), Fallback(std::move(fallbackFolder)), Remover(remover)
@@ -63,7 +64,7 @@ TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, 
 TFileBeside::~TFileBeside()
 {
     if (!Created.empty())
-        unlink(Created.c_str());
+        Dispose(Created, std::move(File));
 }
 
 const std::string& TFileBeside::Path()
@@ -103,12 +104,14 @@ void TFileBeside::Claim(const std::string& folder, mode_t mode)
 {
     const std::string name = Target.substr(Target.rfind('/') + 1);
     // A dot in front; the mark, a dash, the tag and the suffix behind.
-    const std::string stem =
-        folder + '.' + Shortened(name, NAME_MAX - 1 - PartMark.size() - 7 - PartSuffix.size()) + std::string(PartMark);
-    const std::string own = stem + std::string(PartSuffix);
+    const std::string stem = folder + '.' +
+                             Shortened(name, NAME_MAX - 1 - PartMark.size() - 1 - TagSize - PartSuffix.size()) +
+                             std::string(PartMark);
+    // What a kill left of an earlier writer of this target, and of none but the program's own, goes first.
     if (Remover)
-        Remover->Settle(own);
-    if (Create(own, mode) || (RemoveIfAbandoned(own) && Create(own, mode)))
+        for (const std::string& path : Remover->Leftovers(stem))
+            Remover->RemoveLeftover(path);
+    if (Create(stem + std::string(PartSuffix), mode))
         return;
     for (int tries = 0; tries < 100; ++tries)
         if (Create(stem + '-' + RandomTag() + std::string(PartSuffix), mode))
@@ -116,24 +119,28 @@ void TFileBeside::Claim(const std::string& folder, mode_t mode)
     FailWith(EEXIST);
 }
 
-// Between its creation and the lock, another writer may have taken it for a killed writer's part and removed it.
 bool TFileBeside::Create(const std::string& path, mode_t mode)
 {
-    for (;;) {
-        TDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_EXCL, mode);
-        if (!file && errno == EEXIST)
-            return false;
-        if (!file)
-            FailWith(errno);
-        struct stat status = {};
-        // Where there are no locks, nobody removes a part either.
-        if (TEMP_FAILURE_RETRY(flock(file.Get(), LOCK_EX)) != 0 ||
-            (fstat(file.Get(), &status) == 0 && status.st_nlink > 0)) {
-            File = std::move(file);
-            Created = path;
-            return true;
-        }
-    }
+    TDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_EXCL, mode);
+    if (!file && errno == EEXIST)
+        return false;
+    if (!file)
+        FailWith(errno);
+    // So that another instance of the program, which may know it from an earlier run, sees that it is being written.
+    flock(file.Get(), LOCK_EX | LOCK_NB);
+    if (Remover)
+        Remover->Own(path, file);
+    File = std::move(file);
+    Created = path;
+    return true;
+}
+
+void TFileBeside::Dispose(const std::string& path, TDescriptor file)
+{
+    if (Remover)
+        Remover->Remove(path, std::move(file));
+    else
+        unlink(path.c_str());
 }
 
 void TFileBeside::TakePlace()
@@ -160,22 +167,32 @@ void TFileBeside::TakePlace()
     // may lose what was written last, as with every other write of the program.
     //
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
-    // of the new content that such a rename costs. The older file is removed under the part's name afterwards, or,
-    // after a kill, by the next writer of the target as a killed writer's part.
-    if (!inPlace && hasOlder && Exchange(Created, Target)) {
+    // of the new content that such a rename costs. The older file is then the program's own under the part's name: it
+    // is removed at once, or after a kill by the next writer of the target.
+    TDescriptor olderFile;
+    if (!inPlace && hasOlder) {
+        olderFile = TDescriptor(open(Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // Only the file looked at above is exchanged, and nothing that has taken its name since.
+        struct stat opened = {};
+        if (fstat(olderFile.Get(), &opened) != 0 || opened.st_dev != older.st_dev || opened.st_ino != older.st_ino)
+            olderFile.Reset();
+        else if (Remover)
+            Remover->Own(Created, olderFile);
+    }
+    if (olderFile && Exchange(Created, Target)) {
         // Giving back the older file's blocks takes a file system longer than writing the new one.
+        Dispose(Created, std::move(olderFile));
+    } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {
+        // Nothing of ours is left under the part's name, which another writer may take.
         if (Remover)
-            Remover->Remove(Created);
-        else
-            unlink(Created.c_str());
-    } else if (inPlace || rename(Created.c_str(), Target.c_str()) != 0) {
+            Remover->Forget(Created);
+    } else {
         // Also where the folder lets nobody but a file's owner replace it.
         if (!hasOlder)
             FailWith(inPlace ? ENOENT : errno);
         CopyOver(File, Target);
-        unlink(Created.c_str());
+        Dispose(Created, std::move(File));
     }
-    // After a plain rename, nothing of ours is left under the part's name, which another writer may have taken.
     Created.clear();
     File.Reset();
 }

@@ -1,7 +1,5 @@
 #include "platform/FileCalls.h"
 
-#include <sys/file.h>
-
 #include <system_error>
 
 void FailWith(int error)
@@ -31,12 +29,4 @@ std::string ReadAt(const TDescriptor& file, std::int64_t offset, std::size_t cou
     }
     bytes.resize(got);
     return bytes;
-}
-
-bool RemoveIfAbandoned(const std::string& path)
-{
-    const TDescriptor file = OpenFile(path, O_RDONLY | O_NOFOLLOW);
-    struct stat status = {};
-    return file && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-           flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
 }

@@ -18,6 +18,3 @@ TDescriptor OpenFile(const std::string& path, int flags, mode_t mode = DEFFILEMO
 
 /// Up to `count` bytes from the offset on; fewer at the end of the file.
 std::string ReadAt(const TDescriptor& file, std::int64_t offset, std::size_t count);
-
-/// Removes a part file that nobody holds any more, as its writer was killed.
-bool RemoveIfAbandoned(const std::string& path);

@@ -3,11 +3,13 @@
 #include "platform/FileCalls.h"
 
 #include <sys/file.h>
-#include <sys/stat.h>
 
-#include <algorithm>
+// A name is removed only while it holds the file that was meant, so that nothing that has taken the name since goes
+// with it. The file's blocks are given back when its last descriptor is closed, on the thread.
 
-TFileRemover::TFileRemover() : Worker([this](const std::stop_token& stop) { Work(stop); }) {}
+TFileRemover::TFileRemover(std::string record)
+    : Record(std::move(record)), Worker([this](const std::stop_token& stop) { Work(stop); })
+{}
 
 TFileRemover::~TFileRemover()
 {
@@ -15,27 +17,72 @@ TFileRemover::~TFileRemover()
     Worker.join();
 }
 
-void TFileRemover::Remove(std::string path)
+void TFileRemover::Own(const std::string& path, const TDescriptor& file)
 {
-    const std::scoped_lock hold(Lock);
-    Pending.push_back(std::move(path));
-    Changed.notify_all();
+    if (const std::optional<FileIdentity> identity = IdentityOf(file)) {
+        const std::scoped_lock hold(Lock);
+        Record.Add(path, *identity);
+    }
 }
 
-void TFileRemover::Settle(const std::string& path)
+void TFileRemover::Forget(const std::string& path)
+{
+    const std::scoped_lock hold(Lock);
+    Record.Clear(path);
+}
+
+void TFileRemover::Remove(const std::string& path, TDescriptor file)
+{
+    {
+        const std::scoped_lock hold(Lock);
+        Unlink(path, file);
+    }
+    GiveBack(std::move(file));
+}
+
+std::vector<std::string> TFileRemover::Leftovers(const std::string& prefix)
+{
+    const std::scoped_lock hold(Lock);
+    return Record.LeftoverPaths(prefix);
+}
+
+void TFileRemover::RemoveLeftover(const std::string& path)
+{
+    // One that may not be read is known by its identity alone.
+    TDescriptor file = OpenFile(path, O_RDONLY | O_NOFOLLOW);
+    if (!file)
+        file = TDescriptor(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    {
+        const std::scoped_lock hold(Lock);
+        const std::optional<FileIdentity> identity = IdentityOf(file);
+        if (!identity || !Record.IsLeftover(path, *identity) ||
+            (flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))
+            return;
+        Unlink(path, file);
+    }
+    GiveBack(std::move(file));
+}
+
+void TFileRemover::Unlink(const std::string& path, const TDescriptor& file)
+{
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    if (identity && identity == IdentityAt(path) && unlink(path.c_str()) == 0)
+        Record.Clear(path);
+}
+
+void TFileRemover::GiveBack(TDescriptor file)
 {
     std::unique_lock hold(Lock);
-    if (const auto pending = std::ranges::find(Pending, path); pending != Pending.end()) {
-        Pending.erase(pending);
-        RemoveIfAbandoned(path);
-    }
-    Changed.wait(hold, [&] { return Removing != path; });
+    Changed.wait(hold, [this] { return Pending.size() < MostPending; });
+    Pending.push_back(std::move(file));
+    Changed.notify_all();
 }
 
 void TFileRemover::Finish()
 {
     std::unique_lock hold(Lock);
-    Changed.wait(hold, [this] { return Pending.empty() && Removing.empty(); });
+    Changed.wait(hold, [this] { return Pending.empty() && !Closing; });
+    Record.Compact();
 }
 
 void TFileRemover::Work(const std::stop_token& stop)
@@ -45,13 +92,13 @@ void TFileRemover::Work(const std::stop_token& stop)
         Changed.wait(hold, stop, [this] { return !Pending.empty(); });
         if (Pending.empty())
             return; // asked to stop, with nothing left to do
-        Removing = std::move(Pending.front());
+        TDescriptor file = std::move(Pending.front());
         Pending.pop_front();
+        Closing = true;
         hold.unlock();
-        // Another program that writes the same target may have taken the name meanwhile; its file is held.
-        RemoveIfAbandoned(Removing);
+        file.Reset();
         hold.lock();
-        Removing.clear();
+        Closing = false;
         Changed.notify_all();
     }
 }

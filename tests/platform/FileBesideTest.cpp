@@ -2,15 +2,23 @@
 
 #include "platform/FileStream.h"
 #include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
+#include <cstddef>
 #include <filesystem>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -110,32 +118,137 @@ TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)
     EXPECT_EQ(TreeContent(folder.Path()), FileTree{});
 }
 
-// A writer that was killed leaves its part behind, unlocked; the next writer of the same file removes it.
-TEST(FileBeside, TakesOverThePartOfAKilledWriterAndLeavesAlonePartsThatAreHeld)
+namespace {
+
+/// Has the process killed at its next removal of a name, before the name goes. False where it may not filter its own
+/// system calls.
+bool KilledAtTheNextRemoval()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    const sock_fprog program = {.len = std::size(filter), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+// A kill leaves the part of the file that was being written, or, once that has taken the file's place, the older
+// file under the part's name. The next writer of the same file takes either away.
+TEST(FileBeside, TakesAwayWhatAKilledWriterLeftAtAnyMoment)
+{
+    if (!ForkedProcess([] {
+             if (!KilledAtTheNextRemoval())
+                 throw std::runtime_error("no filter");
+         }).Wait())
+        GTEST_SKIP() << "this system lets no process filter its own system calls";
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    PutTree(folder.Path(), {{"during", "older"}, {"placing", "older"}});
+    ForkedProcess([&] {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "during", {}, &remover);
+        PutFile(beside.Path(), "half");
+        kill(getpid(), SIGKILL);
+    }).Wait();
+    ForkedProcess([&] {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "placing", {}, &remover);
+        PutFile(beside.Path(), "new");
+        KilledAtTheNextRemoval();
+        beside.TakePlace();
+    }).Wait();
+    ASSERT_EQ(TreeContent(folder.Path()), (FileTree{{".during.tessaro.part", "half"},
+                                                    {".placing.tessaro.part", "older"},
+                                                    {"during", "older"},
+                                                    {"placing", "new"}}));
+
+    TFileRemover remover(record);
+    for (const std::string name : {"during", "placing"}) {
+        TFileBeside beside(folder / name, {}, &remover);
+        EXPECT_EQ(NameOf(beside.Path()), '.' + name + ".tessaro.part");
+        EXPECT_EQ(FileContent(beside.Path()), "");
+        PutFile(beside.Path(), "newest");
+        beside.TakePlace();
+    }
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"during", "newest"}, {"placing", "newest"}}));
+}
+
+// Files of a part's name that the program did not make stay, and so does a part that another instance of the program
+// is still writing; the part takes another name.
+TEST(FileBeside, TakesNoUsersFileNorAPartThatIsStillWrittenForALeftover)
+{
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    const FileTree users = {{".file.tessaro.part", "mine"}, {".file.tessaro-abc123.part", "mine too"}};
+    PutTree(folder.Path(), users);
+    PutFile(folder / "file", "older");
+    symlink((folder / "elsewhere").c_str(), (folder / ".link.tessaro.part").c_str());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ForkedProcess writer([&] {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "held", {}, &remover);
+        PutFile(beside.Path(), "being written");
+        if (write(ready[1], "!", 1) == 1)
+            pause();
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "file", {}, &remover);
+        EXPECT_THAT(NameOf(beside.Path()), testing::MatchesRegex("\\.file\\.tessaro-[A-Za-z0-9]{6}\\.part"));
+        EXPECT_THAT(NameOf(TFileBeside(folder / "held", {}, &remover).Path()), testing::HasSubstr("tessaro-"));
+        EXPECT_THAT(NameOf(TFileBeside(folder / "link", {}, &remover).Path()), testing::HasSubstr("tessaro-"));
+        PutFile(beside.Path(), "new");
+        beside.TakePlace();
+    }
+    writer.Kill();
+    FileTree expected = users;
+    expected.insert({{"file", "new"}, {".held.tessaro.part", "being written"}});
+    EXPECT_EQ(TreeContent(folder.Path()), expected);
+    EXPECT_TRUE(fs::is_symlink(folder / ".link.tessaro.part"));
+
+    // Once that writer has gone, what it left is a leftover to the next writer.
+    TFileRemover remover(record);
+    TFileBeside again(folder / "held", {}, &remover);
+    EXPECT_EQ(NameOf(again.Path()), ".held.tessaro.part");
+    EXPECT_EQ(FileContent(again.Path()), "");
+}
+
+// Whether a file may be read has nothing to do with whether it is the program's to remove.
+TEST(FileBeside, RemovesAnOlderFileThatItsOwnerMayWriteButNotRead)
 {
     const TempFolder folder;
     PutFile(folder / "file", "older");
-    PutFile(folder / ".file.tessaro.part", "killed");
-    symlink((folder / "elsewhere").c_str(), (folder / ".link.tessaro.part").c_str());
-    TFileBeside beside(folder / "file");
-    EXPECT_EQ(beside.Path(), folder / ".file.tessaro.part");
-    EXPECT_EQ(FileContent(beside.Path()), "");
-
-    // A stream writes it without a lock of its own, and the writer holds it throughout, before and after the stream.
-    TFileStream stream;
-    stream.OpenForWriting(beside.Path(), 0, FileLock::None);
-    EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
-    stream.BeginWriting();
-    stream.Write("new");
-    EXPECT_FALSE(stream.Close());
-    EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()), testing::HasSubstr("tessaro-"));
-
-    // Nothing but a plain file is taken for a part.
-    TFileBeside beside2(folder / "link");
-    EXPECT_THAT(NameOf(beside2.Path()), testing::HasSubstr("tessaro-"));
-    beside.TakePlace();
-    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}, {NameOf(beside2.Path()), ""}}));
-    EXPECT_TRUE(fs::is_symlink(folder / ".link.tessaro.part"));
+    chmod((folder / "file").c_str(), 0200);
+    // Root may read it all the same, so the work is done as nobody.
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_TRUE(chown(folder.Path().c_str(), nobody, nobody) == 0 &&
+                    chown((folder / "file").c_str(), nobody, nobody) == 0);
+    }
+    ForkedProcess replacing([&] {
+        if (chdir(folder.Path().c_str()) != 0 || (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)))
+            throw std::runtime_error("cannot become nobody");
+        TFileRemover remover("./record");
+        for (int round = 0; round < 2; ++round) {
+            TFileBeside beside("./file", {}, &remover);
+            PutFile(beside.Path(), "new");
+            beside.TakePlace();
+        }
+        remover.Finish();
+    });
+    ASSERT_TRUE(replacing.Wait());
+    chmod((folder / "file").c_str(), 0600);
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}}));
 }
 
 namespace {
