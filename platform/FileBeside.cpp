@@ -64,7 +64,7 @@ TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, 
 TFileBeside::~TFileBeside()
 {
     if (!Created.empty())
-        Dispose(Created, std::move(File));
+        Dispose();
 }
 
 const std::string& TFileBeside::Path()
@@ -82,6 +82,8 @@ const std::string& TFileBeside::Path()
     if (hasOlder && !S_ISREG(older.st_mode))
         FailWith(S_ISDIR(older.st_mode) ? EISDIR : EINVAL);
     const mode_t mode = hasOlder ? older.st_mode & ACCESSPERMS : DEFFILEMODE;
+    if (hasOlder)
+        Older = IdentityAt(Target);
     try {
         Claim(Target.substr(0, Target.rfind('/') + 1), mode);
     } catch (const std::system_error& refusal) {
@@ -107,11 +109,11 @@ void TFileBeside::Claim(const std::string& folder, mode_t mode)
     const std::string stem = folder + '.' +
                              Shortened(name, NAME_MAX - 1 - PartMark.size() - 1 - TagSize - PartSuffix.size()) +
                              std::string(PartMark);
-    // What a kill left of an earlier writer of this target, and of none but the program's own, goes first.
+    const std::string own = stem + std::string(PartSuffix);
+    // The older file of the last replacement of the same target may still be under that name.
     if (Remover)
-        for (const std::string& path : Remover->Leftovers(stem))
-            Remover->RemoveLeftover(path);
-    if (Create(stem + std::string(PartSuffix), mode))
+        Remover->Settle(own);
+    if (Create(own, mode))
         return;
     for (int tries = 0; tries < 100; ++tries)
         if (Create(stem + '-' + RandomTag() + std::string(PartSuffix), mode))
@@ -128,19 +130,26 @@ bool TFileBeside::Create(const std::string& path, mode_t mode)
         FailWith(errno);
     // So that another instance of the program, which may know it from an earlier run, sees that it is being written.
     flock(file.Get(), LOCK_EX | LOCK_NB);
-    if (Remover)
-        Remover->Own(path, file);
+    // The older file too, which takes the part's name once the part is whole: noted with the part, it costs the
+    // record no line of its own. It is the program's to remove only where it is under that name.
+    if (Remover) {
+        std::vector<FileIdentity> files;
+        for (const std::optional<FileIdentity>& identity : {IdentityOf(file), Older})
+            if (identity)
+                files.push_back(*identity);
+        Remover->Own(path, files);
+    }
     File = std::move(file);
     Created = path;
     return true;
 }
 
-void TFileBeside::Dispose(const std::string& path, TDescriptor file)
+void TFileBeside::Dispose()
 {
     if (Remover)
-        Remover->Remove(path, std::move(file));
+        Remover->Remove(Created, std::move(File));
     else
-        unlink(path.c_str());
+        unlink(Created.c_str());
 }
 
 void TFileBeside::TakePlace()
@@ -173,15 +182,18 @@ void TFileBeside::TakePlace()
     if (!inPlace && hasOlder) {
         olderFile = TDescriptor(open(Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         // Only the file looked at above is exchanged, and nothing that has taken its name since.
-        struct stat opened = {};
-        if (fstat(olderFile.Get(), &opened) != 0 || opened.st_dev != older.st_dev || opened.st_ino != older.st_ino)
+        const std::optional<FileIdentity> identity = IdentityOf(olderFile);
+        if (!identity || identity->Device != older.st_dev || identity->Inode != older.st_ino)
             olderFile.Reset();
-        else if (Remover)
-            Remover->Own(Created, olderFile);
+        else if (Remover && identity != Older)
+            Remover->Own(Created, {*identity});
     }
     if (olderFile && Exchange(Created, Target)) {
-        // Giving back the older file's blocks takes a file system longer than writing the new one.
-        Dispose(Created, std::move(olderFile));
+        // Removing the older file takes a file system longer than writing the new one.
+        if (Remover)
+            Remover->RemoveLater(Created, std::move(olderFile));
+        else
+            unlink(Created.c_str());
     } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {
         // Nothing of ours is left under the part's name, which another writer may take.
         if (Remover)
@@ -191,7 +203,7 @@ void TFileBeside::TakePlace()
         if (!hasOlder)
             FailWith(inPlace ? ENOENT : errno);
         CopyOver(File, Target);
-        Dispose(Created, std::move(File));
+        Dispose();
     }
     Created.clear();
     File.Reset();

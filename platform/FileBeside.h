@@ -3,6 +3,7 @@
 #include "platform/Descriptor.h"
 #include "platform/FileRemover.h"
 
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -10,8 +11,8 @@
 /// A file that grows beside another, the target, and takes its place only once it is whole, so that until then (a
 /// failure, a cancel or a kill of the program included) the target stays as it was. It is hidden in the target's own
 /// folder, or in the fallback folder where that folder takes no new file, and named for the target; it takes nothing
-/// of the user's. The remover, where there is one, knows it as the program's own, and so does a later one after a kill,
-/// which takes it away for the next writer of the same target.
+/// of the user's. The remover, where there is one, knows it as the program's own, and the next run's remover takes
+/// away what a kill of this one leaves.
 class TFileBeside
 {
 public:
@@ -38,12 +39,14 @@ private:
     /// Creates and locks the file of that name. False when the name is taken.
     bool Create(const std::string& path, mode_t mode);
     void Claim(const std::string& folder, mode_t mode);
-    /// Removes a file of ours under the path.
-    void Dispose(const std::string& path, TDescriptor file);
+    /// Removes the file.
+    void Dispose();
 
     std::string Target;
     std::string Fallback;
     TFileRemover* Remover;
+    /// Of the target when the file was created.
+    std::optional<FileIdentity> Older;
     std::string Created;
     TDescriptor File;
     /// In the fallback folder, from where it can only be written over the target.

@@ -4,12 +4,19 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
+
 // A name is removed only while it holds the file that was meant, so that nothing that has taken the name since goes
-// with it. The file's blocks are given back when its last descriptor is closed, on the thread.
+// with it. The descriptor also keeps the file's blocks until it is closed on the thread, so that a name that is
+// settled goes at once.
 
 TFileRemover::TFileRemover(std::string record)
     : Record(std::move(record)), Worker([this](const std::stop_token& stop) { Work(stop); })
-{}
+{
+    const OwnFileRecord::Files leftovers = Record.Entries();
+    for (const auto& [path, files] : leftovers)
+        RemoveLeftover(path, files);
+}
 
 TFileRemover::~TFileRemover()
 {
@@ -17,72 +24,78 @@ TFileRemover::~TFileRemover()
     Worker.join();
 }
 
-void TFileRemover::Own(const std::string& path, const TDescriptor& file)
+void TFileRemover::Own(const std::string& path, const std::vector<FileIdentity>& files)
 {
-    if (const std::optional<FileIdentity> identity = IdentityOf(file)) {
-        const std::scoped_lock hold(Lock);
-        Record.Add(path, *identity);
-    }
+    const std::scoped_lock hold(Lock);
+    Record.Add(path, files);
 }
 
 void TFileRemover::Forget(const std::string& path)
 {
     const std::scoped_lock hold(Lock);
-    Record.Clear(path);
+    Record.KeepOnly(path, std::nullopt);
 }
 
 void TFileRemover::Remove(const std::string& path, TDescriptor file)
 {
-    {
-        const std::scoped_lock hold(Lock);
-        Unlink(path, file);
-    }
-    GiveBack(std::move(file));
+    std::unique_lock hold(Lock);
+    const std::optional<FileIdentity> removed = Unlink(path, file);
+    Record.KeepOnly(path, removed ? std::nullopt : IdentityOf(file));
+    Queue({{}, std::move(file)}, hold);
 }
 
-std::vector<std::string> TFileRemover::Leftovers(const std::string& prefix)
+void TFileRemover::RemoveLater(const std::string& path, TDescriptor file)
 {
-    const std::scoped_lock hold(Lock);
-    return Record.LeftoverPaths(prefix);
+    std::unique_lock hold(Lock);
+    Record.KeepOnly(path, IdentityOf(file));
+    Queue({path, std::move(file)}, hold);
 }
 
-void TFileRemover::RemoveLeftover(const std::string& path)
+void TFileRemover::Queue(Removal removal, std::unique_lock<std::mutex>& hold)
+{
+    Changed.wait(hold, [this] { return Pending.size() < MostPending; });
+    Pending.push_back(std::move(removal));
+    Changed.notify_all();
+}
+
+void TFileRemover::RemoveLeftover(const std::string& path, const std::vector<FileIdentity>& files)
 {
     // One that may not be read is known by its identity alone.
     TDescriptor file = OpenFile(path, O_RDONLY | O_NOFOLLOW);
     if (!file)
         file = TDescriptor(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    {
-        const std::scoped_lock hold(Lock);
-        const std::optional<FileIdentity> identity = IdentityOf(file);
-        if (!identity || !Record.IsLeftover(path, *identity) ||
-            (flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))
-            return;
-        Unlink(path, file);
-    }
-    GiveBack(std::move(file));
-}
-
-void TFileRemover::Unlink(const std::string& path, const TDescriptor& file)
-{
     const std::optional<FileIdentity> identity = IdentityOf(file);
-    if (identity && identity == IdentityAt(path) && unlink(path.c_str()) == 0)
-        Record.Clear(path);
+    if (identity && std::ranges::find(files, *identity) != files.end() &&
+        (flock(file.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK))
+        Remove(path, std::move(file));
 }
 
-void TFileRemover::GiveBack(TDescriptor file)
+void TFileRemover::Settle(const std::string& path)
 {
     std::unique_lock hold(Lock);
-    Changed.wait(hold, [this] { return Pending.size() < MostPending; });
-    Pending.push_back(std::move(file));
-    Changed.notify_all();
+    for (Removal& pending : Pending) {
+        if (pending.Path != path)
+            continue;
+        if (const std::optional<FileIdentity> removed = Unlink(pending.Path, pending.File))
+            Record.Clear(path, *removed);
+        pending.Path.clear();
+    }
+    Changed.wait(hold, [&] { return Removing != path; });
 }
 
 void TFileRemover::Finish()
 {
     std::unique_lock hold(Lock);
-    Changed.wait(hold, [this] { return Pending.empty() && !Closing; });
+    Changed.wait(hold, [this] { return Pending.empty() && !Working; });
     Record.Compact();
+}
+
+std::optional<FileIdentity> TFileRemover::Unlink(const std::string& path, const TDescriptor& file)
+{
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    if (!path.empty() && identity && identity == IdentityAt(path) && unlink(path.c_str()) == 0)
+        return identity;
+    return std::nullopt;
 }
 
 void TFileRemover::Work(const std::stop_token& stop)
@@ -92,13 +105,18 @@ void TFileRemover::Work(const std::stop_token& stop)
         Changed.wait(hold, stop, [this] { return !Pending.empty(); });
         if (Pending.empty())
             return; // asked to stop, with nothing left to do
-        TDescriptor file = std::move(Pending.front());
+        Removal removal = std::move(Pending.front());
         Pending.pop_front();
-        Closing = true;
+        Removing = removal.Path;
+        Working = true;
         hold.unlock();
-        file.Reset();
+        const std::optional<FileIdentity> removed = Unlink(removal.Path, removal.File);
+        removal.File.Reset();
         hold.lock();
-        Closing = false;
+        if (removed)
+            Record.Clear(removal.Path, *removed);
+        Removing.clear();
+        Working = false;
         Changed.notify_all();
     }
 }

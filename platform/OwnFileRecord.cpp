@@ -12,8 +12,9 @@
 #include <stdexcept>
 #include <string_view>
 
-// A line adds "+ DEVICE INODE BORN-SECONDS BORN-NANOSECONDS PATH" or clears "- PATH", the path with '%' and the
-// control characters as "%XX". Anything else, a line torn by a crash among it, is passed over.
+// A line adds a file under a path, "+ DEVICE INODE BORN-SECONDS BORN-NANOSECONDS PATH", or clears it, the same with
+// "-", the path with '%' and the control characters as "%XX". Anything else, a line torn by a crash among it, is
+// passed over.
 
 namespace {
 
@@ -63,10 +64,11 @@ std::optional<std::string> Unescaped(std::string_view text)
     return path;
 }
 
-std::string AdditionLine(const std::string& path, const FileIdentity& file)
+std::string Line(char change, const std::string& path, const FileIdentity& file)
 {
-    return "+ " + std::to_string(file.Device) + ' ' + std::to_string(file.Inode) + ' ' +
-           std::to_string(file.BornSeconds) + ' ' + std::to_string(file.BornNanoseconds) + ' ' + Escaped(path) + '\n';
+    return change +
+           (' ' + std::to_string(file.Device) + ' ' + std::to_string(file.Inode) + ' ' +
+            std::to_string(file.BornSeconds) + ' ' + std::to_string(file.BornNanoseconds) + ' ' + Escaped(path) + '\n');
 }
 
 /// Takes a number and the blank after it off the front of the text.
@@ -122,55 +124,62 @@ void OwnFileRecord::Read()
             continue;
         line.remove_prefix(2);
         FileIdentity file;
-        if (adds && !(TakeNumber(line, file.Device) && TakeNumber(line, file.Inode) &&
-                      TakeNumber(line, file.BornSeconds) && TakeNumber(line, file.BornNanoseconds)))
+        if (!TakeNumber(line, file.Device) || !TakeNumber(line, file.Inode) || !TakeNumber(line, file.BornSeconds) ||
+            !TakeNumber(line, file.BornNanoseconds))
             continue;
-        const std::optional<std::string> path = Unescaped(line);
-        if (!path || path->empty())
-            continue;
-        if (adds)
-            Entries[*path].push_back({.File = file, .Earlier = true});
-        else
-            Entries.erase(*path);
+        if (const std::optional<std::string> path = Unescaped(line); path && !path->empty()) {
+            std::vector<FileIdentity>& there = Recorded[*path];
+            std::erase(there, file);
+            if (adds)
+                there.push_back(file);
+        }
     }
     // What has left its path since, or was never put there, is nothing to remove.
-    for (auto entry = Entries.begin(); entry != Entries.end();) {
+    for (auto entry = Recorded.begin(); entry != Recorded.end();) {
         const std::optional<FileIdentity> there = IdentityAt(entry->first);
-        std::erase_if(entry->second, [&](const Entry& recorded) { return recorded.File != there; });
-        entry = entry->second.empty() ? Entries.erase(entry) : std::next(entry);
+        std::erase_if(entry->second, [&](const FileIdentity& file) { return file != there; });
+        entry = entry->second.empty() ? Recorded.erase(entry) : std::next(entry);
     }
     Compact();
 }
 
-void OwnFileRecord::Add(const std::string& path, const FileIdentity& file)
+void OwnFileRecord::Add(const std::string& path, const std::vector<FileIdentity>& files)
 {
-    std::vector<Entry>& there = Entries[path];
-    // Whatever an earlier run left at the path has gone, since the path holds a file of this run's now.
-    std::erase_if(there, [&](const Entry& entry) { return entry.Earlier || entry.File == file; });
-    there.push_back({.File = file});
-    Append(AdditionLine(path, file));
+    std::vector<FileIdentity>& there = Recorded[path];
+    std::string lines;
+    for (const FileIdentity& file : files) {
+        if (std::ranges::find(there, file) == there.end())
+            there.push_back(file);
+        lines += Line('+', path, file);
+    }
+    Append(lines);
 }
 
-void OwnFileRecord::Clear(const std::string& path)
+void OwnFileRecord::KeepOnly(const std::string& path, const std::optional<FileIdentity>& only)
 {
-    if (Entries.erase(path) > 0 && !Path.empty())
-        Unwritten += "- " + Escaped(path) + '\n';
+    const auto there = Recorded.find(path);
+    if (there == Recorded.end())
+        return;
+    std::erase_if(there->second, [&](const FileIdentity& file) {
+        if (file == only)
+            return false;
+        if (!Path.empty())
+            Unwritten += Line('-', path, file);
+        return true;
+    });
+    if (there->second.empty())
+        Recorded.erase(there);
 }
 
-bool OwnFileRecord::IsLeftover(const std::string& path, const FileIdentity& file) const
+void OwnFileRecord::Clear(const std::string& path, const FileIdentity& file)
 {
-    const auto there = Entries.find(path);
-    return there != Entries.end() &&
-           std::ranges::any_of(there->second, [&](const Entry& entry) { return entry.Earlier && entry.File == file; });
-}
-
-std::vector<std::string> OwnFileRecord::LeftoverPaths(const std::string& prefix) const
-{
-    std::vector<std::string> paths;
-    for (auto entry = Entries.lower_bound(prefix); entry != Entries.end() && entry->first.starts_with(prefix); ++entry)
-        if (std::ranges::any_of(entry->second, &Entry::Earlier))
-            paths.push_back(entry->first);
-    return paths;
+    const auto there = Recorded.find(path);
+    if (there == Recorded.end() || std::erase(there->second, file) == 0)
+        return;
+    if (!Path.empty())
+        Unwritten += Line('-', path, file);
+    if (there->second.empty())
+        Recorded.erase(there);
 }
 
 void OwnFileRecord::Append(const std::string& lines)
@@ -190,7 +199,7 @@ void OwnFileRecord::Append(const std::string& lines)
         return;
     LinesSinceCompacted += std::ranges::count(text, '\n');
     // Most entries are cleared soon after they are added, so that the record holds few while its file grows.
-    if (LinesSinceCompacted > 4096 && LinesSinceCompacted > 8 * Entries.size())
+    if (LinesSinceCompacted > 4096 && LinesSinceCompacted > 8 * Recorded.size())
         Compact();
 }
 
@@ -201,14 +210,14 @@ void OwnFileRecord::Compact()
     Log.Reset();
     Unwritten.clear();
     LinesSinceCompacted = 0;
-    if (Entries.empty()) {
+    if (Recorded.empty()) {
         unlink(Path.c_str());
         return;
     }
     std::string text;
-    for (const auto& [path, files] : Entries)
-        for (const Entry& entry : files)
-            text += AdditionLine(path, entry.File);
+    for (const auto& [path, files] : Recorded)
+        for (const FileIdentity& file : files)
+            text += Line('+', path, file);
     // A kill before the rename leaves the record as it was; one that cannot be written is lost.
     const std::string draft = Path + ".new";
     const TDescriptor file = OpenFile(draft, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, S_IRUSR | S_IWUSR);

@@ -33,36 +33,32 @@ std::optional<FileIdentity> IdentityAt(const std::string& path);
 class OwnFileRecord
 {
 public:
-    /// Without a path, the record lasts as long as the object.
+    using Files = std::map<std::string, std::vector<FileIdentity>>;
+
+    /// Without a path, the record lasts as long as the object. What it reads of earlier runs is only what is still
+    /// where they put it.
     explicit OwnFileRecord(std::string path = {});
     ~OwnFileRecord();
     OwnFileRecord(const OwnFileRecord&) = delete;
     OwnFileRecord& operator=(const OwnFileRecord&) = delete;
 
-    /// To be called before the moment from which a kill would leave that file at the path.
-    void Add(const std::string& path, const FileIdentity& file);
-    /// Nothing of the record is at the path any more.
-    void Clear(const std::string& path);
-
+    /// To be called before the moment from which a kill would leave such a file at the path.
+    void Add(const std::string& path, const std::vector<FileIdentity>& files);
+    /// That file is not under the path any more.
+    void Clear(const std::string& path, const FileIdentity& file);
+    /// Of the files under the path, only that one, if any, is still there.
+    void KeepOnly(const std::string& path, const std::optional<FileIdentity>& only);
     /// Rewrites the file with one line for each entry, or removes it when there is none.
     void Compact();
 
-    /// Whether an earlier run left that file at the path.
-    bool IsLeftover(const std::string& path, const FileIdentity& file) const;
-    /// The paths that begin so and under which earlier runs left files.
-    std::vector<std::string> LeftoverPaths(const std::string& prefix) const;
+    const Files& Entries() const { return Recorded; }
 
 private:
-    struct Entry {
-        FileIdentity File;
-        bool Earlier = false;
-    };
-
     void Read();
     void Append(const std::string& lines);
 
     const std::string Path;
-    std::map<std::string, std::vector<Entry>> Entries;
+    Files Recorded;
     TDescriptor Log;
     /// Clearings are written with the next addition, or when the record is compacted: one that a kill loses leaves an
     /// entry for a path that no longer holds its file, which the next reading drops.

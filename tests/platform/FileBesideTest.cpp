@@ -120,8 +120,8 @@ TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)
 
 namespace {
 
-/// Has the process killed at its next removal of a name, before the name goes. False where it may not filter its own
-/// system calls.
+/// Has the process killed at its next removal of a name, on whichever of its threads, before the name goes. False where
+/// it may not filter its own system calls.
 bool KilledAtTheNextRemoval()
 {
     sock_filter filter[] = {
@@ -132,13 +132,14 @@ bool KilledAtTheNextRemoval()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
     };
     const sock_fprog program = {.len = std::size(filter), .filter = filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
 }
 
 } // namespace
 
 // A kill leaves the part of the file that was being written, or, once that has taken the file's place, the older
-// file under the part's name. The next writer of the same file takes either away.
+// file under the part's name. The next run takes either away.
 TEST(FileBeside, TakesAwayWhatAKilledWriterLeftAtAnyMoment)
 {
     if (!ForkedProcess([] {
@@ -149,18 +150,15 @@ TEST(FileBeside, TakesAwayWhatAKilledWriterLeftAtAnyMoment)
     const TempFolder home, folder;
     const std::string record = home / "record";
     PutTree(folder.Path(), {{"during", "older"}, {"placing", "older"}});
+    // One file is on its way, the other is taking its target's place.
     ForkedProcess([&] {
         TFileRemover remover(record);
-        TFileBeside beside(folder / "during", {}, &remover);
-        PutFile(beside.Path(), "half");
-        kill(getpid(), SIGKILL);
-    }).Wait();
-    ForkedProcess([&] {
-        TFileRemover remover(record);
-        TFileBeside beside(folder / "placing", {}, &remover);
-        PutFile(beside.Path(), "new");
+        TFileBeside during(folder / "during", {}, &remover);
+        PutFile(during.Path(), "half");
+        TFileBeside placing(folder / "placing", {}, &remover);
+        PutFile(placing.Path(), "new");
         KilledAtTheNextRemoval();
-        beside.TakePlace();
+        placing.TakePlace();
     }).Wait();
     ASSERT_EQ(TreeContent(folder.Path()), (FileTree{{".during.tessaro.part", "half"},
                                                     {".placing.tessaro.part", "older"},
@@ -175,6 +173,7 @@ TEST(FileBeside, TakesAwayWhatAKilledWriterLeftAtAnyMoment)
         PutFile(beside.Path(), "newest");
         beside.TakePlace();
     }
+    remover.Finish();
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"during", "newest"}, {"placing", "newest"}}));
 }
 
@@ -216,7 +215,7 @@ TEST(FileBeside, TakesNoUsersFileNorAPartThatIsStillWrittenForALeftover)
     EXPECT_EQ(TreeContent(folder.Path()), expected);
     EXPECT_TRUE(fs::is_symlink(folder / ".link.tessaro.part"));
 
-    // Once that writer has gone, what it left is a leftover to the next writer.
+    // Once that writer has gone, the next run takes away what it left.
     TFileRemover remover(record);
     TFileBeside again(folder / "held", {}, &remover);
     EXPECT_EQ(NameOf(again.Path()), ".held.tessaro.part");

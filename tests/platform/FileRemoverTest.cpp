@@ -25,13 +25,15 @@ std::size_t OpenDescriptors()
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
 }
 
-/// A file of the program's own under the path, made by an earlier run that was killed.
-void LeftByAKilledRun(const std::string& record, const std::string& path)
+/// Files of the program's own, made by a run that was killed.
+void LeftByAKilledRun(const std::string& record, const std::vector<std::string>& paths)
 {
     ForkedProcess run([&] {
         TFileRemover remover(record);
-        PutFile(path, "left");
-        remover.Own(path, Opened(path));
+        for (const std::string& path : paths) {
+            PutFile(path, "left");
+            remover.Own(path, {IdentityOf(Opened(path)).value()});
+        }
         kill(getpid(), SIGKILL);
     });
     run.Wait();
@@ -39,68 +41,68 @@ void LeftByAKilledRun(const std::string& record, const std::string& path)
 
 } // namespace
 
-// A name goes at once, yet never a file that has taken the name since; the files' blocks are given back by the time
-// that the remover has finished or gone.
+// Names go on the thread, or at once where that is asked for, yet never a file that has taken a name since; the files'
+// blocks are given back by the time that the remover has finished or gone.
 TEST(FileRemover, RemovesANameOnlyWhileItHoldsTheFileAndGivesEverythingBackByTheEnd)
 {
     const TempFolder folder;
     const std::size_t descriptors = OpenDescriptors();
+    const FileTree left = {{"7", "new"}, {"replaced", "new"}};
     {
         TFileRemover remover;
         for (int file = 0; file < 1000; ++file) {
             PutFile(folder / std::to_string(file), "older");
-            remover.Remove(folder / std::to_string(file), Opened(folder / std::to_string(file)));
+            remover.RemoveLater(folder / std::to_string(file), Opened(folder / std::to_string(file)));
         }
-        PutFile(folder / "7", "older");
-        TDescriptor seven = Opened(folder / "7");
+        remover.Settle(folder / "7");
+        EXPECT_FALSE(fs::exists(folder / "7"));
+        PutFile(folder / "7", "new");
+        PutFile(folder / "replaced", "older");
+        TDescriptor replaced = Opened(folder / "replaced");
         PutFile(folder / "new", "new");
-        fs::rename(folder / "new", folder / "7");
-        remover.Remove(folder / "7", std::move(seven));
-        EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"7", "new"}}));
+        fs::rename(folder / "new", folder / "replaced");
+        remover.Remove(folder / "replaced", std::move(replaced));
+        PutFile(folder / "now", "older");
+        remover.Remove(folder / "now", Opened(folder / "now"));
+        EXPECT_FALSE(fs::exists(folder / "now"));
         remover.Finish();
+        EXPECT_EQ(TreeContent(folder.Path()), left);
         EXPECT_EQ(OpenDescriptors(), descriptors);
 
         for (int file = 0; file < 200; ++file) {
-            PutFile(folder / ("later" + std::to_string(file)), "older");
-            remover.Remove(folder / ("later" + std::to_string(file)),
-                           Opened(folder / ("later" + std::to_string(file))));
+            const std::string path = folder / ("later" + std::to_string(file));
+            PutFile(path, "older");
+            remover.RemoveLater(path, Opened(path));
         }
     }
-    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"7", "new"}}));
+    EXPECT_EQ(TreeContent(folder.Path()), left);
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-// What a killed run owned is a leftover to a later run that keeps the same record, as long as it stays under its
-// path; a user's file that takes the path is none, nor is anything under a record that is lost or torn.
-TEST(FileRemover, KnowsTheLeftoversOfAKilledRunByTheirIdentity)
+// What a killed run made is taken away by the next run that keeps the same record, where it is still under its path;
+// a user's file that has taken the path since is none of it. A torn record only leaves files behind.
+TEST(FileRemover, TakesAwayWhatAKilledRunLeftAndNothingElse)
 {
     const TempFolder home, folder;
     const std::string record = home / "record";
-    for (const char* name : {"left", "replaced", "moved", "other"})
-        LeftByAKilledRun(record, folder / name);
+    LeftByAKilledRun(record, {folder / "left", folder / "replaced", folder / "moved"});
     PutFile(folder / "replaced.new", "the user's");
     fs::rename(folder / "replaced.new", folder / "replaced");
     fs::rename(folder / "moved", folder / "moved away");
-    {
-        TFileRemover remover(record);
-        const std::vector<std::string> expected = {folder / "left", folder / "other"};
-        EXPECT_EQ(remover.Leftovers(folder.Path()), expected);
-        EXPECT_EQ(remover.Leftovers(folder / "l"), std::vector<std::string>{folder / "left"});
-        for (const char* name : {"left", "replaced", "moved away"})
-            remover.RemoveLeftover(folder / name);
-        EXPECT_EQ(TreeContent(folder.Path()),
-                  (FileTree{{"moved away", "left"}, {"other", "left"}, {"replaced", "the user's"}}));
-    }
-    // What is left stays a leftover.
-    EXPECT_EQ(TFileRemover(record).Leftovers(folder.Path()), std::vector<std::string>{folder / "other"});
+    TFileRemover{record};
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"moved away", "left"}, {"replaced", "the user's"}}));
 
-    // Torn: whatever the bytes, nothing is taken for a leftover that is not one.
-    const std::string text = FileContent(record);
-    ASSERT_FALSE(text.empty());
-    for (std::size_t size = 0; size + 1 < text.size(); ++size) {
-        PutFile(record, text.substr(0, size));
-        EXPECT_TRUE(TFileRemover(record).Leftovers(folder.Path()).empty()) << size;
+    LeftByAKilledRun(record, {folder / "torn"});
+    const std::string line = FileContent(record);
+    for (std::size_t size = 0; size + 1 < line.size(); ++size) {
+        PutFile(record, line.substr(0, size));
+        TFileRemover{record};
+        ASSERT_TRUE(fs::exists(folder / "torn")) << size;
     }
-    PutFile(record, text.substr(0, text.size() - 1) + " " + text);
-    EXPECT_TRUE(TFileRemover(record).Leftovers(folder.Path()).empty());
+    PutFile(record, line.substr(0, line.size() - 1) + line);
+    TFileRemover{record};
+    EXPECT_TRUE(fs::exists(folder / "torn"));
+    PutFile(record, line);
+    TFileRemover{record};
+    EXPECT_FALSE(fs::exists(folder / "torn"));
 }
