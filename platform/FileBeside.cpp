@@ -178,20 +178,19 @@ void TFileBeside::TakePlace()
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
     // of the new content that such a rename costs. The older file is then the program's own under the part's name: it
     // is removed at once, or after a kill by the next writer of the target.
-    TDescriptor olderFile;
+    std::optional<FileIdentity> olderFile;
     if (!inPlace && hasOlder) {
-        olderFile = TDescriptor(open(Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        olderFile = IdentityAt(Target);
         // Only the file looked at above is exchanged, and nothing that has taken its name since.
-        const std::optional<FileIdentity> identity = IdentityOf(olderFile);
-        if (!identity || identity->Device != older.st_dev || identity->Inode != older.st_ino)
-            olderFile.Reset();
-        else if (Remover && identity != Older)
-            Remover->Own(Created, {*identity});
+        if (!olderFile || olderFile->Device != older.st_dev || olderFile->Inode != older.st_ino)
+            olderFile.reset();
+        else if (Remover && olderFile != Older)
+            Remover->Own(Created, {*olderFile});
     }
     if (olderFile && Exchange(Created, Target)) {
         // Removing the older file takes a file system longer than writing the new one.
         if (Remover)
-            Remover->RemoveLater(Created, std::move(olderFile));
+            Remover->RemoveLater(Created, *olderFile);
         else
             unlink(Created.c_str());
     } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {

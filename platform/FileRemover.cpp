@@ -7,8 +7,8 @@
 #include <algorithm>
 
 // A name is removed only while it holds the file that was meant, so that nothing that has taken the name since goes
-// with it. The descriptor also keeps the file's blocks until it is closed on the thread, so that a name that is
-// settled goes at once.
+// with it. Where a caller holds a descriptor of the file, its name goes at once and its blocks only when the
+// descriptor is closed, on the thread.
 
 TFileRemover::TFileRemover(std::string record)
     : Record(std::move(record)), Worker([this](const std::stop_token& stop) { Work(stop); })
@@ -39,16 +39,17 @@ void TFileRemover::Forget(const std::string& path)
 void TFileRemover::Remove(const std::string& path, TDescriptor file)
 {
     std::unique_lock hold(Lock);
-    const std::optional<FileIdentity> removed = Unlink(path, file);
-    Record.KeepOnly(path, removed ? std::nullopt : IdentityOf(file));
-    Queue({{}, std::move(file)}, hold);
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    const bool removed = identity && Unlink(path, *identity);
+    Record.KeepOnly(path, removed ? std::nullopt : identity);
+    Queue({{}, {}, std::move(file)}, hold);
 }
 
-void TFileRemover::RemoveLater(const std::string& path, TDescriptor file)
+void TFileRemover::RemoveLater(const std::string& path, const FileIdentity& file)
 {
     std::unique_lock hold(Lock);
-    Record.KeepOnly(path, IdentityOf(file));
-    Queue({path, std::move(file)}, hold);
+    Record.KeepOnly(path, file);
+    Queue({path, file, TDescriptor()}, hold);
 }
 
 void TFileRemover::Queue(Removal removal, std::unique_lock<std::mutex>& hold)
@@ -76,8 +77,8 @@ void TFileRemover::Settle(const std::string& path)
     for (Removal& pending : Pending) {
         if (pending.Path != path)
             continue;
-        if (const std::optional<FileIdentity> removed = Unlink(pending.Path, pending.File))
-            Record.Clear(path, *removed);
+        if (Unlink(pending.Path, pending.Identity))
+            Record.Clear(path, pending.Identity);
         pending.Path.clear();
     }
     Changed.wait(hold, [&] { return Removing != path; });
@@ -90,12 +91,9 @@ void TFileRemover::Finish()
     Record.Compact();
 }
 
-std::optional<FileIdentity> TFileRemover::Unlink(const std::string& path, const TDescriptor& file)
+bool TFileRemover::Unlink(const std::string& path, const FileIdentity& file)
 {
-    const std::optional<FileIdentity> identity = IdentityOf(file);
-    if (!path.empty() && identity && identity == IdentityAt(path) && unlink(path.c_str()) == 0)
-        return identity;
-    return std::nullopt;
+    return !path.empty() && IdentityAt(path) == file && unlink(path.c_str()) == 0;
 }
 
 void TFileRemover::Work(const std::stop_token& stop)
@@ -110,11 +108,11 @@ void TFileRemover::Work(const std::stop_token& stop)
         Removing = removal.Path;
         Working = true;
         hold.unlock();
-        const std::optional<FileIdentity> removed = Unlink(removal.Path, removal.File);
+        const bool removed = Unlink(removal.Path, removal.Identity);
         removal.File.Reset();
         hold.lock();
         if (removed)
-            Record.Clear(removal.Path, *removed);
+            Record.Clear(removal.Path, removal.Identity);
         Removing.clear();
         Working = false;
         Changed.notify_all();

@@ -32,16 +32,17 @@ public:
     /// Removes the path if it still holds the file, which is all of the program's under it.
     void Remove(const std::string& path, TDescriptor file);
     /// The same on the thread.
-    void RemoveLater(const std::string& path, TDescriptor file);
+    void RemoveLater(const std::string& path, const FileIdentity& file);
     /// Removes the path now if its removal is pending, so that what is there may be judged or a new file take it.
     void Settle(const std::string& path);
     /// Waits until everything that it was given is removed, and leaves the record short.
     void Finish();
 
 private:
+    /// Of a path, or of a file whose path has gone already, and whose blocks are given back with its descriptor.
     struct Removal {
-        /// Empty once settled, when only the blocks are left to give back.
         std::string Path;
+        FileIdentity Identity;
         TDescriptor File;
     };
 
@@ -50,8 +51,8 @@ private:
 
     void RemoveLeftover(const std::string& path, const std::vector<FileIdentity>& files);
     void Queue(Removal removal, std::unique_lock<std::mutex>& hold);
-    /// Unlinks the path where it holds the file, and tells which file went.
-    static std::optional<FileIdentity> Unlink(const std::string& path, const TDescriptor& file);
+    /// Unlinks the path where it holds the file.
+    static bool Unlink(const std::string& path, const FileIdentity& file);
     void Work(const std::stop_token& stop);
 
     std::mutex Lock;

@@ -145,6 +145,8 @@ void OwnFileRecord::Read()
 
 void OwnFileRecord::Add(const std::string& path, const std::vector<FileIdentity>& files)
 {
+    if (files.empty())
+        return;
     std::vector<FileIdentity>& there = Recorded[path];
     std::string lines;
     for (const FileIdentity& file : files) {
@@ -189,11 +191,11 @@ void OwnFileRecord::Append(const std::string& lines)
     if (!Log) {
         try {
             CreatePrivateFolders(Path.substr(0, Path.rfind('/') + 1));
-        } catch (const std::runtime_error&) {
-            return; // without a record, a kill leaves the files behind
+            Log = OpenFile(Path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        } catch (const std::exception&) {
         }
-        Log = OpenFile(Path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     }
+    // Without the file, a kill leaves the files behind.
     const std::string text = std::exchange(Unwritten, {}) + lines;
     if (!Log || !WriteAll(Log, text))
         return;

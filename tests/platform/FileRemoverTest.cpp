@@ -52,7 +52,7 @@ TEST(FileRemover, RemovesANameOnlyWhileItHoldsTheFileAndGivesEverythingBackByThe
         TFileRemover remover;
         for (int file = 0; file < 1000; ++file) {
             PutFile(folder / std::to_string(file), "older");
-            remover.RemoveLater(folder / std::to_string(file), Opened(folder / std::to_string(file)));
+            remover.RemoveLater(folder / std::to_string(file), IdentityAt(folder / std::to_string(file)).value());
         }
         remover.Settle(folder / "7");
         EXPECT_FALSE(fs::exists(folder / "7"));
@@ -72,7 +72,7 @@ TEST(FileRemover, RemovesANameOnlyWhileItHoldsTheFileAndGivesEverythingBackByThe
         for (int file = 0; file < 200; ++file) {
             const std::string path = folder / ("later" + std::to_string(file));
             PutFile(path, "older");
-            remover.RemoveLater(path, Opened(path));
+            remover.RemoveLater(path, IdentityAt(path).value());
         }
     }
     EXPECT_EQ(TreeContent(folder.Path()), left);
