@@ -177,20 +177,20 @@ void TFileBeside::TakePlace()
     //
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
     // of the new content that such a rename costs. The older file is then the program's own under the part's name: it
-    // is removed at once, or after a kill by the next writer of the target.
-    std::optional<FileIdentity> olderFile;
+    // is removed soon after, or after a kill when the program next starts.
+    std::optional<FileIdentity> olderIdentity;
     if (!inPlace && hasOlder) {
-        olderFile = IdentityAt(Target);
+        olderIdentity = IdentityAt(Target);
         // Only the file looked at above is exchanged, and nothing that has taken its name since.
-        if (!olderFile || olderFile->Device != older.st_dev || olderFile->Inode != older.st_ino)
-            olderFile.reset();
-        else if (Remover && olderFile != Older)
-            Remover->Own(Created, {*olderFile});
+        if (!olderIdentity || olderIdentity->Device != older.st_dev || olderIdentity->Inode != older.st_ino)
+            olderIdentity.reset();
+        else if (Remover && olderIdentity != Older)
+            Remover->Own(Created, {*olderIdentity});
     }
-    if (olderFile && Exchange(Created, Target)) {
+    if (olderIdentity && Exchange(Created, Target)) {
         // Removing the older file takes a file system longer than writing the new one.
         if (Remover)
-            Remover->RemoveLater(Created, *olderFile);
+            Remover->RemoveLater(Created, *olderIdentity);
         else
             unlink(Created.c_str());
     } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {
