@@ -36,6 +36,7 @@ bool FileDownload::Decide(ExistsJudge& judge)
 {
     if (Chosen != Plan::Undecided)
         return true;
+    Link.Removal.Settle(LocalPath); // an older file that a replacement has just put under this name is not judged
     if (!LocalFileExists(LocalPath)) {
         Chosen = Plan::Fetch;
         return true;

@@ -3,6 +3,7 @@
 #include "core/Batch.h"
 #include "core/ExistsJudge.h"
 #include "core/FtpCommands.h"
+#include "platform/FileBeside.h"
 #include "platform/FileStream.h"
 
 /// One file of the current remote folder on its way to the disk, over as many tries as it takes. The exists rule is

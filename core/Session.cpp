@@ -1,11 +1,14 @@
 #include "core/Session.h"
 
+#include "platform/Shell.h"
+
 Session::Session(const Language& language, Options& options, UserQuestions& user, ConnectionPauses pauses,
                  std::chrono::milliseconds fillerTurn)
     : Lang(language),
       Opts(options),
       User(user),
       FillerTurn(fillerTurn),
+      Removal(DataFolderPath() + "parts.txt"),
       Folder(Ftp, State),
       Connection(Ftp, Folder, State, Logbook, options, user, pauses)
 {

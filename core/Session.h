@@ -11,7 +11,7 @@
 #include "core/TransferProgress.h"
 #include "core/UserQuestions.h"
 #include "core/Waiting.h"
-#include "platform/FileStream.h"
+#include "platform/FileRemover.h"
 
 /// The connection and all that the commands working over it share.
 struct Session {

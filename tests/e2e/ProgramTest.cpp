@@ -202,8 +202,8 @@ TEST_F(Program, AfterAKillDuringAnUploadTheNextStartHasItsConnectionAndQueue)
 
 // A kill may come at any moment of a download that replaces a file: as the new file begins, while it grows, or as it
 // takes the older one's place. Each leaves the older file or the new one whole, and beside it at most the part of the
-// run that was killed, which the next download of the file takes over: a start of the new file, or the older one that
-// it has just replaced.
+// run that was killed, which the next run takes away: a start of the new file, or the older one that it has just
+// replaced.
 TEST_F(Program, KillsDuringAReplacingDownloadLeaveTheOlderFileOrTheNewAndNoPartForGood)
 {
     FtpServer server;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Descriptor.h"
+
+#include <string>
+
+// What a file that replaces another takes over from it.
+
+/// Gives the file exactly the extended attributes of the one at the path, its access control list among them. False
+/// where that cannot be done.
+bool CopyAttributes(const std::string& from, const TDescriptor& to);
+
+/// Writes the whole of one file over another's content, which keeps the other's owner, links and attributes. The room
+/// for the new content is taken first, so that a full disk leaves the other file as it was. Throws std::system_error.
+void CopyOver(const TDescriptor& from, const std::string& to);

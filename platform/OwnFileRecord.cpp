@@ -1,0 +1,230 @@
+#include "platform/OwnFileRecord.h"
+
+#include "platform/FileCalls.h"
+#include "platform/Shell.h"
+#include "platform/TextLines.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+// A line adds a file under a path, "+ DEVICE INODE BORN-SECONDS BORN-NANOSECONDS PATH", or clears it, the same with
+// "-", the path with '%' and the control characters as "%XX". Anything else, a line torn by a crash among it, is
+// passed over.
+
+namespace {
+
+std::optional<FileIdentity> Identity(int folder, const char* path, int flags)
+{
+    struct statx status = {};
+    if (statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+        !S_ISREG(status.stx_mode))
+        return std::nullopt;
+    FileIdentity identity{.Device = makedev(status.stx_dev_major, status.stx_dev_minor), .Inode = status.stx_ino};
+    if (status.stx_mask & STATX_BTIME) {
+        identity.BornSeconds = status.stx_btime.tv_sec;
+        identity.BornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
+}
+
+std::string Escaped(std::string_view path)
+{
+    static constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte < 0x20 || byte == 0x7F)
+            escaped.append({'%', digits[byte >> 4], digits[byte & 0xF]});
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::optional<std::string> Unescaped(std::string_view text)
+{
+    std::string path;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%') {
+            path += text[at];
+            continue;
+        }
+        unsigned byte = 0;
+        const char* digits = text.data() + at + 1;
+        if (at + 2 >= text.size() || std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2)
+            return std::nullopt;
+        path += static_cast<char>(byte);
+        at += 2;
+    }
+    return path;
+}
+
+std::string Line(char change, const std::string& path, const FileIdentity& file)
+{
+    return change +
+           (' ' + std::to_string(file.Device) + ' ' + std::to_string(file.Inode) + ' ' +
+            std::to_string(file.BornSeconds) + ' ' + std::to_string(file.BornNanoseconds) + ' ' + Escaped(path) + '\n');
+}
+
+/// Takes a number and the blank after it off the front of the text.
+template <class Number>
+bool TakeNumber(std::string_view& text, Number& number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data() + text.size() || *end != ' ')
+        return false;
+    text.remove_prefix(end + 1 - text.data());
+    return true;
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const TDescriptor& file)
+{
+    return Identity(file.Get(), "", AT_EMPTY_PATH);
+}
+
+std::optional<FileIdentity> IdentityAt(const std::string& path)
+{
+    return Identity(AT_FDCWD, path.c_str(), 0);
+}
+
+OwnFileRecord::OwnFileRecord(std::string path) : Path(std::move(path))
+{
+    if (!Path.empty())
+        Read();
+}
+
+OwnFileRecord::~OwnFileRecord()
+{
+    Compact();
+}
+
+void OwnFileRecord::Read()
+{
+    std::optional<std::string> text;
+    try {
+        text = ReadFileIfExists(Path, std::size_t(16) << 20);
+    } catch (const std::runtime_error&) {
+        // Taken for lost.
+    }
+    if (!text)
+        return;
+    // A last line without its end was torn.
+    for (std::string_view rest = *text; rest.find('\n') != rest.npos;) {
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(line.size() + 1);
+        const bool adds = line.starts_with("+ ");
+        if (!adds && !line.starts_with("- "))
+            continue;
+        line.remove_prefix(2);
+        FileIdentity file;
+        if (!TakeNumber(line, file.Device) || !TakeNumber(line, file.Inode) || !TakeNumber(line, file.BornSeconds) ||
+            !TakeNumber(line, file.BornNanoseconds))
+            continue;
+        if (const std::optional<std::string> path = Unescaped(line); path && !path->empty()) {
+            std::vector<FileIdentity>& there = Recorded[*path];
+            std::erase(there, file);
+            if (adds)
+                there.push_back(file);
+        }
+    }
+    // What has left its path since, or was never put there, is nothing to remove.
+    for (auto entry = Recorded.begin(); entry != Recorded.end();) {
+        const std::optional<FileIdentity> there = IdentityAt(entry->first);
+        std::erase_if(entry->second, [&](const FileIdentity& file) { return file != there; });
+        entry = entry->second.empty() ? Recorded.erase(entry) : std::next(entry);
+    }
+    Compact();
+}
+
+void OwnFileRecord::Add(const std::string& path, const std::vector<FileIdentity>& files)
+{
+    if (files.empty())
+        return;
+    std::vector<FileIdentity>& there = Recorded[path];
+    std::string lines;
+    for (const FileIdentity& file : files) {
+        if (std::ranges::find(there, file) == there.end())
+            there.push_back(file);
+        lines += Line('+', path, file);
+    }
+    Append(lines);
+}
+
+void OwnFileRecord::KeepOnly(const std::string& path, const std::optional<FileIdentity>& only)
+{
+    const auto there = Recorded.find(path);
+    if (there == Recorded.end())
+        return;
+    std::erase_if(there->second, [&](const FileIdentity& file) {
+        if (file == only)
+            return false;
+        if (!Path.empty())
+            Unwritten += Line('-', path, file);
+        return true;
+    });
+    if (there->second.empty())
+        Recorded.erase(there);
+}
+
+void OwnFileRecord::Clear(const std::string& path, const FileIdentity& file)
+{
+    const auto there = Recorded.find(path);
+    if (there == Recorded.end() || std::erase(there->second, file) == 0)
+        return;
+    if (!Path.empty())
+        Unwritten += Line('-', path, file);
+    if (there->second.empty())
+        Recorded.erase(there);
+}
+
+void OwnFileRecord::Append(const std::string& lines)
+{
+    if (Path.empty())
+        return;
+    if (!Log) {
+        try {
+            CreatePrivateFolders(Path.substr(0, Path.rfind('/') + 1));
+            Log = OpenFile(Path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        } catch (const std::exception&) {
+        }
+    }
+    // Without the file, a kill leaves the files behind.
+    const std::string text = std::exchange(Unwritten, {}) + lines;
+    if (!Log || !WriteAll(Log, text))
+        return;
+    LinesSinceCompacted += std::ranges::count(text, '\n');
+    // Most entries are cleared soon after they are added, so that the record holds few while its file grows.
+    if (LinesSinceCompacted > 4096 && LinesSinceCompacted > 8 * Recorded.size())
+        Compact();
+}
+
+void OwnFileRecord::Compact()
+{
+    if (Path.empty())
+        return;
+    Log.Reset();
+    Unwritten.clear();
+    LinesSinceCompacted = 0;
+    if (Recorded.empty()) {
+        unlink(Path.c_str());
+        return;
+    }
+    std::string text;
+    for (const auto& [path, files] : Recorded)
+        for (const FileIdentity& file : files)
+            text += Line('+', path, file);
+    // A kill before the rename leaves the record as it was; one that cannot be written is lost.
+    const std::string draft = Path + ".new";
+    const TDescriptor file = OpenFile(draft, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (!file || !WriteAll(file, text) || rename(draft.c_str(), Path.c_str()) != 0) {
+        unlink(draft.c_str());
+        unlink(Path.c_str());
+    }
+}

@@ -1,0 +1,325 @@
+#include "platform/FileBeside.h"
+
+#include "platform/FileStream.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstddef>
+#include <filesystem>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
+TEST(FileBeside, GrowsUnderAHiddenNameOfItsOwnAndTakesThePlaceOnlyWhenTold)
+{
+    const TempFolder folder;
+    PutFile(folder / "file", "older");
+    chmod((folder / "file").c_str(), 0604);
+    {
+        TFileBeside beside(folder / "file");
+        const std::string path = beside.Path();
+        EXPECT_EQ(beside.Path(), path);
+        EXPECT_EQ(path.substr(0, path.rfind('/')), folder.Path());
+        EXPECT_EQ(NameOf(path), ".file.tessaro.part");
+        EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "older"}, {NameOf(path), ""}}));
+        PutFile(path, "new");
+    }
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "older"}}));
+
+    TFileBeside beside(folder / "file");
+    EXPECT_EQ(NameOf(beside.Path()), ".file.tessaro.part");
+    // A second writer of the same file, while the first lives, takes a name of its own.
+    EXPECT_THAT(NameOf(TFileBeside(folder / "file").Path()),
+                testing::MatchesRegex("\\.file\\.tessaro-[A-Za-z0-9]{6}\\.part"));
+    PutFile(beside.Path(), "new");
+    beside.TakePlace();
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}}));
+    EXPECT_EQ(fs::status(folder / "file").permissions(), fs::perms(0604));
+
+    // A target that has gone is simply created.
+    TFileBeside again(folder / "gone");
+    PutFile(again.Path(), "x");
+    again.TakePlace();
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}, {"gone", "x"}}));
+}
+
+TEST(FileBeside, ReplacesWhereALinkLeadsAndFitsALongName)
+{
+    const TempFolder folder;
+    PutFile(folder / "real/target", "older");
+    symlink((folder / "real/target").c_str(), (folder / "link").c_str());
+    TFileBeside beside(folder / "link");
+    EXPECT_EQ(beside.Path().substr(0, beside.Path().rfind('/')), folder / "real");
+    PutFile(beside.Path(), "new");
+    beside.TakePlace();
+    EXPECT_EQ(FileContent(folder / "real/target"), "new");
+    struct stat link = {};
+    EXPECT_TRUE(lstat((folder / "link").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+
+    // Of a name of the longest kind, as much is kept as fits, and no character is cut in two.
+    std::string name;
+    while (name.size() + 3 <= NAME_MAX)
+        name += "\xE2\x82\xAC"; // €, of three bytes
+    PutFile(folder / name, "older");
+    TFileBeside longer(folder / name);
+    const std::string part = NameOf(longer.Path());
+    EXPECT_LE(part.size(), NAME_MAX);
+    EXPECT_EQ(part, '.' + name.substr(0, 234) + ".tessaro.part");
+    // And so does the name that a second writer of the same file takes.
+    EXPECT_LE(NameOf(TFileBeside(folder / name).Path()).size(), NAME_MAX);
+}
+
+TEST(FileBeside, KeepsAPrivateFileAndItsOtherNamesAsTheyWere)
+{
+    const TempFolder folder;
+    PutFile(folder / "file", "older");
+    chmod((folder / "file").c_str(), 0600);
+    ASSERT_EQ(link((folder / "file").c_str(), (folder / "other name").c_str()), 0);
+    TFileBeside beside(folder / "file");
+    // Not readable by others while it arrives, nor after a kill.
+    EXPECT_EQ(fs::status(beside.Path()).permissions(), fs::perms(0600));
+    PutFile(beside.Path(), "new");
+    beside.TakePlace();
+    // A rename would have left the other name on the older content.
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}, {"other name", "new"}}));
+    EXPECT_EQ(fs::status(folder / "file").permissions(), fs::perms(0600));
+}
+
+TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)
+{
+    const TempFolder folder;
+    mkdir((folder / "folder").c_str(), S_IRWXU);
+    TFileBeside beside(folder / "folder");
+    EXPECT_THROW(beside.Path(), std::system_error);
+    EXPECT_THROW(beside.TakePlace(), std::system_error);
+    TFileBeside nowhere(folder / "missing/file");
+    EXPECT_THROW(nowhere.Path(), std::system_error);
+    EXPECT_EQ(TreeContent(folder.Path()), FileTree{});
+}
+
+namespace {
+
+/// Has the process killed at its next removal of a name, on whichever of its threads, before the name goes. False where
+/// it may not filter its own system calls.
+bool KilledAtTheNextRemoval()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    const sock_fprog program = {.len = std::size(filter), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+}
+
+} // namespace
+
+// A kill leaves the part of the file that was being written, or, once that has taken the file's place, the older
+// file under the part's name. The next run takes either away.
+TEST(FileBeside, TakesAwayWhatAKilledWriterLeftAtAnyMoment)
+{
+    if (!ForkedProcess([] {
+             if (!KilledAtTheNextRemoval())
+                 throw std::runtime_error("no filter");
+         }).Wait())
+        GTEST_SKIP() << "this system lets no process filter its own system calls";
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    PutTree(folder.Path(), {{"during", "older"}, {"placing", "older"}});
+    // One file is on its way, the other is taking its target's place.
+    ForkedProcess([&] {
+        TFileRemover remover(record);
+        TFileBeside during(folder / "during", {}, &remover);
+        PutFile(during.Path(), "half");
+        TFileBeside placing(folder / "placing", {}, &remover);
+        PutFile(placing.Path(), "new");
+        KilledAtTheNextRemoval();
+        placing.TakePlace();
+    }).Wait();
+    ASSERT_EQ(TreeContent(folder.Path()), (FileTree{{".during.tessaro.part", "half"},
+                                                    {".placing.tessaro.part", "older"},
+                                                    {"during", "older"},
+                                                    {"placing", "new"}}));
+
+    TFileRemover remover(record);
+    for (const std::string name : {"during", "placing"}) {
+        TFileBeside beside(folder / name, {}, &remover);
+        EXPECT_EQ(NameOf(beside.Path()), '.' + name + ".tessaro.part");
+        EXPECT_EQ(FileContent(beside.Path()), "");
+        PutFile(beside.Path(), "newest");
+        beside.TakePlace();
+    }
+    remover.Finish();
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"during", "newest"}, {"placing", "newest"}}));
+}
+
+// Files of a part's name that the program did not make stay, and so does a part that another instance of the program
+// is still writing; the part takes another name.
+TEST(FileBeside, TakesNoUsersFileNorAPartThatIsStillWrittenForALeftover)
+{
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    const FileTree users = {{".file.tessaro.part", "mine"}, {".file.tessaro-abc123.part", "mine too"}};
+    PutTree(folder.Path(), users);
+    PutFile(folder / "file", "older");
+    symlink((folder / "elsewhere").c_str(), (folder / ".link.tessaro.part").c_str());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ForkedProcess writer([&] {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "held", {}, &remover);
+        PutFile(beside.Path(), "being written");
+        if (write(ready[1], "!", 1) == 1)
+            pause();
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "file", {}, &remover);
+        EXPECT_THAT(NameOf(beside.Path()), testing::MatchesRegex("\\.file\\.tessaro-[A-Za-z0-9]{6}\\.part"));
+        EXPECT_THAT(NameOf(TFileBeside(folder / "held", {}, &remover).Path()), testing::HasSubstr("tessaro-"));
+        EXPECT_THAT(NameOf(TFileBeside(folder / "link", {}, &remover).Path()), testing::HasSubstr("tessaro-"));
+        PutFile(beside.Path(), "new");
+        beside.TakePlace();
+    }
+    writer.Kill();
+    FileTree expected = users;
+    expected.insert({{"file", "new"}, {".held.tessaro.part", "being written"}});
+    EXPECT_EQ(TreeContent(folder.Path()), expected);
+    EXPECT_TRUE(fs::is_symlink(folder / ".link.tessaro.part"));
+
+    // Once that writer has gone, the next run takes away what it left.
+    TFileRemover remover(record);
+    TFileBeside again(folder / "held", {}, &remover);
+    EXPECT_EQ(NameOf(again.Path()), ".held.tessaro.part");
+    EXPECT_EQ(FileContent(again.Path()), "");
+}
+
+// Whether a file may be read has nothing to do with whether it is the program's to remove.
+TEST(FileBeside, RemovesAnOlderFileThatItsOwnerMayWriteButNotRead)
+{
+    const TempFolder folder;
+    PutFile(folder / "file", "older");
+    chmod((folder / "file").c_str(), 0200);
+    // Root may read it all the same, so the work is done as nobody.
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_TRUE(chown(folder.Path().c_str(), nobody, nobody) == 0 &&
+                    chown((folder / "file").c_str(), nobody, nobody) == 0);
+    }
+    ForkedProcess replacing([&] {
+        if (chdir(folder.Path().c_str()) != 0 || (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)))
+            throw std::runtime_error("cannot become nobody");
+        TFileRemover remover("./record");
+        for (int round = 0; round < 2; ++round) {
+            TFileBeside beside("./file", {}, &remover);
+            PutFile(beside.Path(), "new");
+            beside.TakePlace();
+        }
+        remover.Finish();
+    });
+    ASSERT_TRUE(replacing.Wait());
+    chmod((folder / "file").c_str(), 0600);
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}}));
+}
+
+namespace {
+
+std::string Attribute(const std::string& path, const std::string& name)
+{
+    std::string value(256, '\0');
+    const ssize_t size = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(std::max<ssize_t>(size, 0));
+    return size < 0 ? "(none)" : value;
+}
+
+/// An access list in the form the kernel keeps it: its owner, one more user, its group, the mask and the others.
+std::string AccessList(std::uint32_t otherUser)
+{
+    struct Entry {
+        std::uint16_t Tag, Permissions;
+        std::uint32_t Id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, ~0U}, {0x02, 4, otherUser}, {0x04, 4, ~0U}, {0x10, 4, ~0U}, {0x20, 0, ~0U}};
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    return bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+}
+
+} // namespace
+
+TEST(FileBeside, GivesTheNewFileTheAttributesAndAccessListOfTheOlder)
+{
+    const TempFolder folder;
+    PutFile(folder / "file", "older");
+    const std::string list = AccessList(4321);
+    if (setxattr((folder / "file").c_str(), "user.origin", "site", 4, 0) != 0 ||
+        setxattr((folder / "file").c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    TFileBeside beside(folder / "file");
+    PutFile(beside.Path(), "new");
+    setxattr(beside.Path().c_str(), "user.stray", "x", 1, 0);
+    beside.TakePlace();
+
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "new"}}));
+    EXPECT_EQ(Attribute(folder / "file", "user.origin"), "site");
+    EXPECT_EQ(Attribute(folder / "file", "system.posix_acl_access"), list);
+    EXPECT_EQ(Attribute(folder / "file", "user.stray"), "(none)");
+}
+
+// A file with other names is written over where it is. On a disk without room for its new content beside the part,
+// it must stay exactly as it was, under all of its names; where the room is there, all of them take the new content.
+TEST(FileBeside, WritesOverAFileInPlaceOnlyWhereItsNewContentHasRoom)
+{
+    const TempFolder folder;
+    const SmallFileSystem disk(folder.Path(), 4'000'000);
+    if (!disk.Holds())
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    const std::string older = RandomBytes(500'000, 2);
+    PutFile(folder / "file", older);
+    ASSERT_EQ(link((folder / "file").c_str(), (folder / "other name").c_str()), 0);
+    {
+        TFileBeside beside(folder / "file");
+        PutFile(beside.Path(), RandomBytes(3'000'000));
+        try {
+            beside.TakePlace();
+            ADD_FAILURE() << "a full disk went unnoticed";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+        }
+    }
+    EXPECT_TRUE(TreeContent(folder.Path()) == (FileTree{{"file", older}, {"other name", older}}));
+
+    TFileBeside beside(folder / "file");
+    PutFile(beside.Path(), RandomBytes(1'000'000));
+    beside.TakePlace();
+    EXPECT_TRUE(TreeContent(folder.Path()) ==
+                (FileTree{{"file", RandomBytes(1'000'000)}, {"other name", RandomBytes(1'000'000)}}));
+}
