@@ -19,15 +19,6 @@ std::string Zeros(std::size_t size)
     return std::string(size, '\0');
 }
 
-std::string Repeated(const std::string& piece, std::size_t size)
-{
-    std::string bytes;
-    while (bytes.size() < size)
-        bytes += piece;
-    bytes.resize(size);
-    return bytes;
-}
-
 std::optional<std::string> ContentIfAny(const std::string& path)
 {
     return fs::is_regular_file(path) ? std::optional(FileContent(path)) : std::nullopt;

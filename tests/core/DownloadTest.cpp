@@ -539,19 +539,6 @@ TEST(DownloadResume, AFailedResumeIsTakenBackAndNeverVouchesForAStumpOfTheRightS
     }
 }
 
-namespace {
-
-std::string Repeated(const std::string& piece, std::size_t size)
-{
-    std::string content;
-    while (content.size() < size)
-        content += piece;
-    content.resize(size);
-    return content;
-}
-
-} // namespace
-
 // Content that repeats cannot tell by itself where a server began. Every transfer breaks after 700,000 bytes, and the
 // user has the first megabyte: where its end shows where the server began, a server that begins at the offset has
 // the file completed; where it is a run of zeros, nothing is built on it, and the user's megabyte stays as it was, as

@@ -118,3 +118,12 @@ bool SetImmutable(const std::string& path, bool on)
     close(file);
     return set;
 }
+
+std::string Repeated(const std::string& piece, std::size_t size)
+{
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += piece;
+    bytes.resize(size);
+    return bytes;
+}

@@ -61,3 +61,6 @@ FileTree TreeContent(const std::string& folder);
 
 /// Reproducible bytes of all values, in which a shifted or repeated block shows.
 std::string RandomBytes(std::size_t size, unsigned seed = 1);
+
+/// The piece again and again, cut at the size.
+std::string Repeated(const std::string& piece, std::size_t size);
