@@ -1,6 +1,7 @@
 #include "tests/e2e/Desktop.h"
 
 #include "platform/Bytes.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/Wait.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -34,6 +36,19 @@ QProcessEnvironment Environment(const std::string& display)
     environment.insert("DISPLAY", ToDisplay(display));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:"); // or one is started, and stays
     return environment;
+}
+
+// Without "unix" the server has only its abstract socket, and so leaves no file behind. In a network of the test's
+// own, every server would find the first display free, and servers of one display number overwrite each other's
+// compiled keymap, which lies in a shared folder under that number. The test's process id is a number that no other
+// test has while it runs.
+Words ServerCommand()
+{
+    Words command = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp",
+                     "-nolisten", "unix"};
+    if (HasOwnNetwork())
+        command.insert(command.begin() + 1, ':' + std::to_string(getpid()));
+    return command;
 }
 
 } // namespace
@@ -72,10 +87,8 @@ std::string Process::ReadLine()
     return Trim(Child.readLine().toStdString());
 }
 
-// Without "unix" the server has only its abstract socket, and so leaves no file behind.
 Desktop::Desktop()
-    : Server({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp", "-nolisten",
-              "unix"}),
+    : Server(ServerCommand()),
       Display_(':' + Server.ReadLine()),
       WindowManager({"openbox", "--sm-disable", "--startup", "touch '" + Files / "ready'"}, Display_)
 {
@@ -107,6 +120,19 @@ void Desktop::PressUntil(const std::string& key, const std::function<bool()>& do
         return isDone;
     };
     Await("an answer to " + key, pressUnlessDone, 200ms);
+}
+
+void Desktop::Close(const Window& window) const
+{
+    // The window manager now and then misses the key as it gives a window the keyboard, and the key comes again only
+    // while nothing has come of it, well after a program at its slowest has answered.
+    const auto pressUnlessDone = [&] {
+        const bool isDone = Focused() != window;
+        if (!isDone)
+            Press({"alt+F4"});
+        return isDone;
+    };
+    Await("the window to close or ask", pressUnlessDone, 1s);
 }
 
 void Desktop::Minimise(const Window& window) const

@@ -50,6 +50,10 @@ public:
     /// For a command that the program ignores until it is ready for it, which cannot be seen from outside.
     void PressUntil(const std::string& key, const std::function<bool()>& done) const;
 
+    /// Has the window manager ask the window to close, as by alt+F4, and waits until it has gone or something else,
+    /// such as a question, has the keyboard.
+    void Close(const Window& window) const;
+
     void Minimise(const Window& window) const;
 
     /// With the left button, at a point of the window's own area.

@@ -93,13 +93,13 @@ protected:
 
     std::optional<int> Exit()
     {
-        Screen.Press({"alt+F4"});
+        Screen.Close(Main);
         return Running->ExitCode();
     }
 
     std::optional<int> ExitWhileConnected()
     {
-        Screen.Press({"alt+F4"});
+        Screen.Close(Main);
         AnswerYes();
         return Running->ExitCode();
     }

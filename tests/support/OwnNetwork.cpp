@@ -77,9 +77,9 @@ bool ChildCanEnterAsUser()
            WEXITSTATUS(status) == EXIT_SUCCESS;
 }
 
-} // namespace
+bool Entered = false;
 
-bool UseOwnNetwork()
+bool Enter()
 {
     if (geteuid() == 0)
         return EnterAsRoot();
@@ -91,4 +91,17 @@ bool UseOwnNetwork()
         std::_Exit(EXIT_FAILURE);
     }
     return true;
+}
+
+} // namespace
+
+bool UseOwnNetwork()
+{
+    Entered = Enter();
+    return Entered;
+}
+
+bool HasOwnNetwork()
+{
+    return Entered;
 }

@@ -6,3 +6,7 @@
 /// own as well, keeping its ids and giving up the privileges that such a namespace brings. Where the system allows
 /// neither, nothing changes and the result is false. To be called while the process has one thread.
 bool UseOwnNetwork();
+
+/// Whether UseOwnNetwork moved this process into a network of its own. What is named by an abstract socket, such as
+/// an X display, may then have the same name in another test's network, and two such names can meet in a shared file.
+bool HasOwnNetwork();
