@@ -44,8 +44,8 @@ QProcessEnvironment Environment(const std::string& display)
 // test has while it runs.
 Words ServerCommand()
 {
-    Words command = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp",
-                     "-nolisten", "unix"};
+    Words command = {"Xvfb",     "-displayfd", "1",   "-screen",   "0",   "1280x800x24",
+                     "-noreset", "-nolisten",  "tcp", "-nolisten", "unix"};
     if (HasOwnNetwork())
         command.insert(command.begin() + 1, ':' + std::to_string(getpid()));
     return command;
