@@ -220,11 +220,10 @@ void OwnFileRecord::Compact()
     for (const auto& [path, files] : Recorded)
         for (const FileIdentity& file : files)
             text += Line('+', path, file);
-    // A kill before the rename leaves the record as it was; one that cannot be written is lost.
-    const std::string draft = Path + ".new";
-    const TDescriptor file = OpenFile(draft, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (!file || !WriteAll(file, text) || rename(draft.c_str(), Path.c_str()) != 0) {
-        unlink(draft.c_str());
+    // A kill leaves the record as it was, or as it is now; one that cannot be written is lost.
+    try {
+        WriteFile(Path, text, FileAccess::Private);
+    } catch (const std::runtime_error&) {
         unlink(Path.c_str());
     }
 }

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -74,54 +73,76 @@ mode_t CreationMode(FileAccess access)
     return access == FileAccess::Executable ? ACCESSPERMS : DEFFILEMODE;
 }
 
-// A draft is named for its file, and its writer holds a lock on it until the rename. A writer that is killed leaves
-// its draft behind; the next writer of the same file removes every such draft that nobody holds.
+// The content goes to a draft in the target's folder, which takes the target's place by a rename. Where the file system
+// can make a file without a name, the draft gets its name only once it is whole, so a writer that is killed before
+// leaves nothing behind. Elsewhere a kill leaves the draft's start under its name. No name tells a draft that a kill
+// left from a user's file, so nothing is ever removed for its name.
 
 constexpr const char* DraftMark = ".tessaro-";
 /// Leaves room in a name of 255 bytes for the dot, the mark and the number.
 constexpr std::size_t LongestDraftStem = 200;
 
-std::string DraftPrefix(const fs::path& target)
+fs::path DraftName(const fs::path& target)
 {
-    return '.' + target.filename().string().substr(0, LongestDraftStem) + DraftMark;
+    return target.parent_path() / ('.' + target.filename().string().substr(0, LongestDraftStem) + DraftMark +
+                                   std::to_string(std::random_device()()));
 }
 
-bool IsDraftName(const std::string& name, const std::string& prefix)
+void WriteContent(const TDescriptor& file, std::string_view content, std::optional<mode_t> keptMode,
+                  const std::string& path)
 {
-    const std::string_view number = std::string_view(name).substr(std::min(prefix.size(), name.size()));
-    return name.starts_with(prefix) && !number.empty() && number.size() <= 10 &&
-           std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+    if (keptMode)
+        fchmod(file.Get(), *keptMode); // Undoes the umask. File systems without modes may refuse.
+    if (!WriteAll(file, content) || fsync(file.Get()) != 0)
+        FailToWrite(path);
 }
 
-/// Locked, and still linked: between its creation and the lock, another writer may have taken it for a killed
-/// writer's draft and removed it.
-TDescriptor CreateDraft(const fs::path& name, mode_t mode)
+/// Names a whole file that has none yet. False where that cannot be done by way of its descriptor's path in /proc.
+bool NameUnnamed(const TDescriptor& file, const fs::path& target, fs::path& draft, const std::string& path)
 {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
     for (;;) {
-        TDescriptor file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (!file.IsOpen())
-            return file;
-        struct stat status = {};
-        // Where there are no locks, nobody removes a draft either.
-        if (TEMP_FAILURE_RETRY(flock(file.Get(), LOCK_EX)) != 0 ||
-            (fstat(file.Get(), &status) == 0 && status.st_nlink > 0))
-            return file;
+        draft = DraftName(target);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, draft.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == ENOENT || errno == EPERM)
+            return false;
+        if (errno != EEXIST)
+            FailToWrite(path);
     }
 }
 
-void RemoveAbandonedDrafts(const fs::path& folder, const std::string& prefix)
+/// The draft, written whole and named, or nothing where the file system makes no file without a name.
+std::optional<fs::path> WriteUnnamedDraft(const fs::path& target, std::string_view content, mode_t mode,
+                                          std::optional<mode_t> keptMode, const std::string& path)
 {
-    std::error_code unreadable;
-    for (fs::directory_iterator entry(folder, unreadable), end; !unreadable && entry != end;
-         entry.increment(unreadable)) {
-        if (!IsDraftName(entry->path().filename().string(), prefix))
-            continue;
-        const TDescriptor draft(open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat status = {};
-        if (draft.IsOpen() && fstat(draft.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-            flock(draft.Get(), LOCK_EX | LOCK_NB) == 0)
-            unlink(entry->path().c_str());
+    const TDescriptor file(open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!file.IsOpen())
+        return std::nullopt; // The named draft says why, if there is another reason.
+    WriteContent(file, content, keptMode, path);
+    fs::path draft;
+    if (!NameUnnamed(file, target, draft, path))
+        return std::nullopt;
+    return draft;
+}
+
+fs::path WriteNamedDraft(const fs::path& target, std::string_view content, mode_t mode, std::optional<mode_t> keptMode,
+                         const std::string& path)
+{
+    fs::path draft = DraftName(target);
+    TDescriptor file;
+    while (!(file = TDescriptor(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode))).IsOpen()) {
+        if (errno != EEXIST)
+            FailToWrite(path);
+        draft = DraftName(target);
     }
+    try {
+        WriteContent(file, content, keptMode, path);
+    } catch (const std::exception&) {
+        unlink(draft.c_str());
+        throw;
+    }
+    return draft;
 }
 
 } // namespace
@@ -182,22 +203,16 @@ std::vector<std::string> ReadLines(const std::string& path, std::size_t sizeLimi
 void WriteFile(const std::string& path, std::string_view content, FileAccess access)
 {
     const std::optional<mode_t> oldMode = CheckReplaceable(path);
-    const bool keepsMode = oldMode && access == FileAccess::Normal;
+    const std::optional<mode_t> keptMode = access == FileAccess::Normal ? oldMode : std::nullopt;
     const fs::path target = FollowLinks(path);
-    const std::string prefix = DraftPrefix(target);
-    const fs::path draft = target.parent_path() / (prefix + std::to_string(std::random_device()()));
+    const mode_t mode = keptMode ? *keptMode : CreationMode(access);
 
-    const mode_t mode = keepsMode ? *oldMode : CreationMode(access);
-    const TDescriptor file = CreateDraft(draft, mode);
-    if (!file.IsOpen())
-        FailToWrite(path);
-    // Before the content, so that a writer killed again and again leaves one draft, not one each time.
-    RemoveAbandonedDrafts(target.parent_path(), prefix);
-    if (keepsMode)
-        fchmod(file.Get(), mode); // Undoes the umask. File systems without modes may refuse.
-    if (!WriteAll(file, content) || fsync(file.Get()) != 0 || rename(draft.c_str(), target.c_str()) != 0) {
+    std::optional<fs::path> draft = WriteUnnamedDraft(target, content, mode, keptMode, path);
+    if (!draft)
+        draft = WriteNamedDraft(target, content, mode, keptMode, path);
+    if (rename(draft->c_str(), target.c_str()) != 0) {
         const int error = errno;
-        unlink(draft.c_str());
+        unlink(draft->c_str());
         FailToWrite(path, error);
     }
 }

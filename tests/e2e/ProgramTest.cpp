@@ -281,14 +281,16 @@ TEST_F(Program, AKillInTheMiddleOfASaveLosesNoQueue)
     EXPECT_THAT(SavedQueues::Read().Names(), ElementsAre(StartsWith("site "), StartsWith("y ")));
 }
 
-TEST_F(Program, SavesKilledAgainAndAgainLeaveNoDraftsForGood)
+TEST_F(Program, SavesKilledAgainAndAgainLeaveNoDraftAndTakeNoLookalike)
 {
     StoreQueue();
     // Large enough that the settings outgrow any limit under which the queues still fit.
     Settings.Push("padding", std::string(20'000, 'x'));
     const std::string queueFile = DataFolderPath() + "Queue.dat", settingsFile = ConfigHome() + "Kalvaro/Tessaro.conf";
-    const FileTree lookalikes = {
-        {"Queue.dat.bak", "mine"}, {".tessaro-123", "mine"}, {".Queue.dat.tessaro-1x", "mine"}};
+    const FileTree lookalikes = {{"Queue.dat.bak", "mine"},
+                                 {".tessaro-123", "mine"},
+                                 {".Queue.dat.tessaro-1x", "mine"},
+                                 {".Queue.dat.tessaro-123", "mine"}};
     PutTree(DataFolderPath(), lookalikes);
     // Each of the two folders holds one file that the program replaces.
     const auto drafts = [&](const std::string& file) {
@@ -309,13 +311,13 @@ TEST_F(Program, SavesKilledAgainAndAgainLeaveNoDraftsForGood)
 
     for (const char* name : {"a", "b"}) {
         killedSaving(name, fs::file_size(queueFile) / 2);
-        EXPECT_EQ(drafts(queueFile), 1) << name;
+        EXPECT_EQ(drafts(queueFile), 0) << name;
     }
     // Queue.dat is written whole this time, and the settings are not.
     for (const char* name : {"c", "d"}) {
         killedSaving(name, fs::file_size(settingsFile) / 2);
         EXPECT_EQ(drafts(queueFile), 0) << name;
-        EXPECT_EQ(drafts(settingsFile), 1) << name;
+        EXPECT_EQ(drafts(settingsFile), 0) << name;
     }
 
     Start({TESSARO_PROGRAM, Local / "index.html"});

@@ -8,12 +8,17 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace fs = std::filesystem;
 using namespace testing;
@@ -56,45 +61,79 @@ TEST(TextLines, AWriteThatFailsHalfWayLeavesOnlyTheOldFile)
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "old"}}));
 }
 
-TEST(TextLines, TheDraftOfAKilledWriterIsGoneWithTheNextWriteOfThatFile)
+namespace {
+
+/// Has the system refuse this process a file without a name, as some file systems do. False where it may not filter
+/// its own system calls.
+bool RefuseUnnamedFiles()
 {
-    const TempFolder folder;
-    const std::string content = RandomBytes(100);
-    const auto killedWriting = [&] {
-        ForkedProcess writer([&] {
-            const rlimit tenBytes{10, 10}, noCoreFile{0, 0};
-            setrlimit(RLIMIT_FSIZE, &tenBytes);
-            setrlimit(RLIMIT_CORE, &noCoreFile);
-            WriteFile(folder / "file", content);
-        });
-        EXPECT_FALSE(writer.Wait());
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_STMT(BPF_JMP | BPF_JA, 2),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const auto drafts = [&] {
-        int count = 0;
-        for (const auto& [name, inside] : TreeContent(folder.Path()))
-            count += name.starts_with(".file.") && inside.size() == 10 ? 1 : 0;
-        return count;
-    };
+    const sock_fprog program = {.len = std::size(filter), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
 
-    // What only looks like a draft, another file's draft, and one that its writer still holds.
-    const FileTree others = {{".file.tessaro-12ab", "x"},
-                             {"file.tessaro-1", "x"},
-                             {".other.tessaro-5", "x"},
-                             {".tessaro-7", "x"},
-                             {".file.tessaro-", "x"}};
-    PutTree(folder.Path(), others);
-    PutFile(folder / ".file.tessaro-99", "held");
-    const TDescriptor held(open((folder / ".file.tessaro-99").c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(flock(held.Get(), LOCK_EX), 0);
+/// In a child, which ends by the signal of the size limit where it is given one.
+bool Write(const std::string& path, const std::string& content, bool withoutUnnamedFiles, rlim_t sizeLimit)
+{
+    return ForkedProcess([&] {
+               if (withoutUnnamedFiles && !RefuseUnnamedFiles())
+                   throw std::runtime_error("no filter");
+               const rlimit size{sizeLimit, sizeLimit}, noCoreFile{0, 0};
+               setrlimit(RLIMIT_FSIZE, &size);
+               setrlimit(RLIMIT_CORE, &noCoreFile);
+               WriteFile(path, content);
+           })
+        .Wait();
+}
 
-    for (int kill = 1; kill <= 3; ++kill) {
-        killedWriting();
-        EXPECT_EQ(drafts(), 1) << "after kill " << kill;
+} // namespace
+
+// A folder may hold a user's file of any name, also of one that a draft could have.
+TEST(TextLines, AKilledWriterLeavesTheOldFileAndNoWriteTakesAUsersFileForADraft)
+{
+    const FileTree users = {{".file.tessaro-12", "mine"},
+                            {".file.tessaro-4294967295", "mine"},
+                            {".file.tessaro-12ab", "mine"},
+                            {".tessaro-7", "mine"}};
+    for (const bool withoutUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(withoutUnnamedFiles ? "without unnamed files" : "with unnamed files");
+        if (withoutUnnamedFiles && !ForkedProcess([] {
+                                        if (!RefuseUnnamedFiles())
+                                            throw std::runtime_error("no filter");
+                                    }).Wait())
+            GTEST_SKIP() << "this system lets no process filter its own system calls";
+        const TempFolder folder;
+        PutTree(folder.Path(), users);
+        PutFile(folder / "file", "old");
+        // Where every file needs a name, a kill leaves the start of its draft behind, and nothing takes it away.
+        const bool unnamed =
+            !withoutUnnamedFiles && TDescriptor(open(folder.Path().c_str(), O_TMPFILE | O_WRONLY, 0600));
+        const std::size_t drafts = unnamed ? 0 : 3;
+        const auto expectBeside = [&](const std::string& file) {
+            const FileTree left = TreeContent(folder.Path());
+            ASSERT_EQ(left.size(), users.size() + 1 + drafts);
+            EXPECT_EQ(left.at("file"), file);
+            for (const auto& [name, content] : users)
+                EXPECT_EQ(left.at(name), content) << name;
+        };
+
+        for (int kill = 1; kill <= 3; ++kill)
+            EXPECT_FALSE(Write(folder / "file", RandomBytes(100), withoutUnnamedFiles, 10));
+        expectBeside("old");
+        ASSERT_TRUE(Write(folder / "file", "new", withoutUnnamedFiles, RLIM_INFINITY));
+        expectBeside("new");
     }
-    WriteFile(folder / "file", "new");
-    FileTree expected = others;
-    expected.insert({{"file", "new"}, {".file.tessaro-99", "held"}});
-    EXPECT_EQ(TreeContent(folder.Path()), expected);
 }
 
 TEST(TextLines, RefusesWhatIsNoOrdinaryFileOrTooLargeAndNamesIt)
