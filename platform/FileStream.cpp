@@ -1,6 +1,7 @@
 #include "platform/FileStream.h"
 
 #include "platform/FileCalls.h"
+#include "platform/OwnFileRecord.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,8 +89,11 @@ bool TFileStream::Flush()
 
 std::error_code TFileStream::Close()
 {
-    if (!ProvisionalPath.empty())
-        unlink(std::exchange(ProvisionalPath, {}).c_str());
+    // Only while the name still holds that file: another may have been put in its place since.
+    if (const std::string created = std::exchange(ProvisionalPath, {}); !created.empty()) {
+        if (const std::optional<FileIdentity> own = IdentityOf(File); own && IdentityAt(created) == own)
+            unlink(created.c_str());
+    }
     HasOldContent = false;
     Unread = {};
     if (!File)

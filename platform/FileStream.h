@@ -23,7 +23,7 @@ public:
     void OpenForReading(const std::string& path, std::int64_t offset, FileLock lock);
 
     /// Changes nothing before BeginWriting(): an existing file keeps its content, and one that had to be created is
-    /// removed again by Close(). With an offset, the file must exist.
+    /// removed again by Close(), unless another file has taken its name. With an offset, the file must exist.
     void OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock);
     /// Empties the file, unless it was opened at an offset.
     void BeginWriting();

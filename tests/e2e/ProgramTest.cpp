@@ -270,8 +270,8 @@ TEST_F(Program, AKillInTheMiddleOfASaveLosesNoQueue)
     prlimit(Running->Id(), RLIMIT_FSIZE, &half, nullptr);
     Screen.Press({"x", "Return"});
     EXPECT_EQ(Running->ExitCode(), std::nullopt);
-    EXPECT_THAT(TreeContent(DataFolderPath()), Contains(Pair(_, SizeIs(half.rlim_cur))));
-    EXPECT_EQ(FileContent(DataFolderPath() + "Queue.dat"), queues);
+    // Nor the start of the new file that it was writing.
+    EXPECT_EQ(TreeContent(DataFolderPath()), (FileTree{{"Queue.dat", queues}, {"Tessaro.lock", ""}}));
     EXPECT_THAT(Settings.Pop("lastqueue"), StartsWith("site "));
 
     Start(command);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 TEST(FileStream, RefusesWhatItCouldNotOpenSafely)
@@ -23,6 +25,21 @@ TEST(FileStream, RefusesWhatItCouldNotOpenSafely)
     EXPECT_THROW(stream.OpenForWriting(folder / "file", 0, FileLock::Exclusive), std::system_error);
     stream.Close();
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "content"}}));
+}
+
+TEST(FileStream, TakesAwayAFileThatItCreatedAndNeverBeganButNoFilePutInItsPlace)
+{
+    const TempFolder folder;
+    TFileStream stream;
+    stream.OpenForWriting(folder / "new", 0, FileLock::Exclusive);
+    EXPECT_EQ(stream.Close(), std::error_code());
+    EXPECT_EQ(TreeContent(folder.Path()), FileTree());
+
+    stream.OpenForWriting(folder / "new", 0, FileLock::Exclusive);
+    PutFile(folder / "saved", "the user's");
+    std::filesystem::rename(folder / "saved", folder / "new");
+    EXPECT_EQ(stream.Close(), std::error_code());
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"new", "the user's"}}));
 }
 
 TEST(FileStream, TellsWhyItCouldNotWrite)
