@@ -86,8 +86,13 @@ void EditRemoteFile(Session& session, const RemoteEntry& entry)
         // A short copy would later replace the whole file. The listing may be old, so the server has the last word.
         // A link's row gives the length of the path it holds, which says nothing about the file it leads to.
         const std::int64_t size = GetLocalFileSize(copy);
-        const bool asListed = !entry.IsLink() && size >= entry.Size();
-        return asListed || size == ftp.Size(original) ? Attempt::Done : batch.Fail("it arrived with the wrong size");
+        const std::optional<std::int64_t> listed = entry.IsLink() ? std::nullopt : entry.Size();
+        if (listed && size >= *listed)
+            return Attempt::Done;
+        const std::optional<std::int64_t> told = ftp.Size(original);
+        if (!listed && !told)
+            return batch.Fail("the server tells no size to check the copy against");
+        return size == told ? Attempt::Done : batch.Fail("it arrived with the wrong size");
     };
     const auto store = [&] {
         return ftp.EnsureBinary() && ftp.Put(copy, original).Succeeded ? Attempt::Done : Attempt::Failed;

@@ -209,6 +209,23 @@ TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
     EXPECT_FALSE(std::filesystem::exists(Copy));
 }
 
+// A listing style that is not understood gives rows without a size.
+TEST_F(Editing, AShortCopyOfARowWithoutASizeIsFetchedAgainOrNeverGoesBack)
+{
+    Server.On("LIST", {.Listing = "-rw-r--r-- 1 u g ? Jan 01  2020 Queue.dat\r\n"});
+    ASSERT_TRUE(Link.Folder.RefreshRemoteList());
+    ASSERT_EQ(Select({"Queue.dat"}).front().Size(), std::nullopt);
+    Server.Once("RETR", {.Listing = "o"});
+    Edit();
+    EXPECT_EQ(Remote(), (FileTree{{"w/Queue.dat", "old and new"}}));
+
+    Server.On("SIZE", {.Reply = "502 No"});
+    User.Meanwhile = [] { ADD_FAILURE() << "a copy that cannot be checked is not to be edited"; };
+    Edit();
+    EXPECT_EQ(Remote(), (FileTree{{"w/Queue.dat", "old and new"}}));
+    EXPECT_THAT(LogText(), HasSubstr("the server tells no size to check the copy against"));
+}
+
 TEST_F(Editing, AFailedUploadKeepsTheCopyAndAFailedRetrievalEndsTheCommand)
 {
     Server.On("STOR", {.Reply = "553 No"});
