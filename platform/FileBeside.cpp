@@ -63,7 +63,8 @@ TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, 
 
 TFileBeside::~TFileBeside()
 {
-    if (!Created.empty())
+    // A copy over the target that was stopped halfway leaves the part as the only whole new content, to finish it from.
+    if (!Created.empty() && !Overwriting)
         Dispose();
 }
 
@@ -187,13 +188,21 @@ void TFileBeside::TakePlace()
         else if (Remover && olderIdentity != Older)
             Remover->Own(Created, {*olderIdentity});
     }
+    // The copy that an earlier call began over the target ends where the part takes the target's place after all.
+    const auto copied = [this] {
+        if (Overwriting && Remover)
+            Remover->Overwritten(Created);
+        Overwriting = false;
+    };
     if (olderIdentity && Exchange(Created, Target)) {
+        copied();
         // Removing the older file takes a file system longer than writing the new one.
         if (Remover)
             Remover->RemoveLater(Created, *olderIdentity);
         else
             unlink(Created.c_str());
     } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {
+        copied();
         // Nothing of ours is left under the part's name, which another writer may take.
         if (Remover)
             Remover->Forget(Created);
@@ -201,7 +210,17 @@ void TFileBeside::TakePlace()
         // Also where the folder lets nobody but a file's owner replace it.
         if (!hasOlder)
             FailWith(inPlace ? ENOENT : errno);
-        CopyOver(File, Target);
+        // From the first byte written over the target until the last, the part is the only whole new content: it
+        // stays, recorded, and is finished from where a kill or a write error stops the copy. Its owner must be able
+        // to read it then, also where the target may only be written.
+        if (!(part.st_mode & S_IRUSR))
+            fchmod(File.Get(), (part.st_mode & ACCESSPERMS) | S_IRUSR);
+        CopyOver(File, Target, [this](const TDescriptor& target) {
+            if (Remover)
+                Remover->Overwriting(Created, File, Target, target);
+            Overwriting = true;
+        });
+        copied();
         Dispose();
     }
     Created.clear();

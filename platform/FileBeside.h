@@ -19,7 +19,8 @@ public:
     /// A target that is a link is replaced where the link leads, as writing to it would have done.
     /// The remover, where there is one, takes the older file away once the new one has taken its place.
     TFileBeside(const std::string& target, std::string fallbackFolder = {}, TFileRemover* remover = nullptr);
-    /// Removes the file unless it has taken the target's place.
+    /// Removes the file unless it has taken the target's place, or its copy over the target has begun and not ended:
+    /// it is then left, and the remover finishes the copy from it.
     ~TFileBeside();
     TFileBeside(const TFileBeside&) = delete;
     TFileBeside& operator=(const TFileBeside&) = delete;
@@ -32,7 +33,8 @@ public:
     /// target's place: it exchanges names with the older file, which then goes to the remover, or is renamed where
     /// there is none or the file system cannot exchange. A target that this would cost its owner, its other names or
     /// its attributes, or that its folder lets nobody else replace, has its content written over instead, once the
-    /// room for the new content has been taken, so that a full disk leaves it as it was. Throws std::system_error.
+    /// room for the new content has been taken, so that a full disk leaves it as it was. Throws std::system_error;
+    /// where that stops the copy halfway, a later call or the remover's next start finishes it.
     void TakePlace();
 
 private:
@@ -51,4 +53,6 @@ private:
     TDescriptor File;
     /// In the fallback folder, from where it can only be written over the target.
     bool Away = false;
+    /// Its content is being written over the target, which is part new and part old until that ends.
+    bool Overwriting = false;
 };

@@ -100,23 +100,34 @@ bool CopyAttributes(const std::string& from, const TDescriptor& to)
     }
 }
 
-void CopyOver(const TDescriptor& from, const std::string& to)
+void CopyOver(const TDescriptor& from, const std::string& to,
+              const std::function<void(const TDescriptor& to)>& starting)
+{
+    const TDescriptor target = OpenFile(to, O_WRONLY);
+    if (!target)
+        FailWith(errno);
+    CopyOver(from, target, starting);
+}
+
+void CopyOver(const TDescriptor& from, const TDescriptor& to,
+              const std::function<void(const TDescriptor& to)>& starting)
 {
     constexpr std::size_t PieceSize = 256 * 1024;
-    const TDescriptor target = OpenFile(to, O_WRONLY);
     struct stat source = {};
     struct stat older = {};
-    if (!target || fstat(from.Get(), &source) != 0 || fstat(target.Get(), &older) != 0)
+    if (fstat(from.Get(), &source) != 0 || fstat(to.Get(), &older) != 0)
         FailWith(errno);
-    Reserve(target, older, source.st_size);
+    Reserve(to, older, source.st_size);
+    if (starting)
+        starting(to);
     for (std::int64_t offset = 0;;) {
         const std::string piece = ReadAt(from, offset, PieceSize);
         if (piece.empty())
             break;
-        if (!WriteAll(target, piece))
+        if (!WriteAll(to, piece))
             FailWith(errno);
         offset += static_cast<std::int64_t>(piece.size());
     }
-    if (ftruncate(target.Get(), source.st_size) != 0 || fsync(target.Get()) != 0)
+    if (ftruncate(to.Get(), source.st_size) != 0 || fsync(to.Get()) != 0)
         FailWith(errno);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 
+#include <functional>
 #include <string>
 
 // What a file that replaces another takes over from it.
@@ -11,5 +12,10 @@
 bool CopyAttributes(const std::string& from, const TDescriptor& to);
 
 /// Writes the whole of one file over another's content, which keeps the other's owner, links and attributes. The room
-/// for the new content is taken first, so that a full disk leaves the other file as it was. Throws std::system_error.
-void CopyOver(const TDescriptor& from, const std::string& to);
+/// for the new content is taken first, so that a full disk leaves the other file as it was; `starting` is called once
+/// that is done, before the first byte is written. What a failure leaves is part new and part old. Throws
+/// std::system_error.
+void CopyOver(const TDescriptor& from, const std::string& to,
+              const std::function<void(const TDescriptor& to)>& starting = {});
+void CopyOver(const TDescriptor& from, const TDescriptor& to,
+              const std::function<void(const TDescriptor& to)>& starting = {});

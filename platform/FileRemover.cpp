@@ -1,10 +1,12 @@
 #include "platform/FileRemover.h"
 
 #include "platform/FileCalls.h"
+#include "platform/FileCopy.h"
 
 #include <sys/file.h>
 
 #include <algorithm>
+#include <system_error>
 
 // A name is removed only while it holds the file that was meant, so that nothing that has taken the name since goes
 // with it. Where a caller holds a descriptor of the file, its name goes at once and its blocks only when the
@@ -16,6 +18,11 @@ TFileRemover::TFileRemover(std::string record)
     const OwnFileRecord::Files leftovers = Record.Entries();
     for (const auto& [path, files] : leftovers)
         RemoveLeftover(path, files);
+    // A copy takes as long as the file is large: the window does not wait for it.
+    const std::scoped_lock hold(Lock);
+    for (const auto& [part, copy] : Record.Unfinished())
+        Pending.push_back({part, {}, TDescriptor(), true});
+    Changed.notify_all();
 }
 
 TFileRemover::~TFileRemover()
@@ -34,6 +41,74 @@ void TFileRemover::Forget(const std::string& path)
 {
     const std::scoped_lock hold(Lock);
     Record.KeepOnly(path, std::nullopt);
+}
+
+void TFileRemover::Overwriting(const std::string& part, const TDescriptor& partFile, const std::string& target,
+                               const TDescriptor& targetFile)
+{
+    const std::scoped_lock hold(Lock);
+    const std::optional<FileIdentity> partIdentity = IdentityOf(partFile);
+    const std::optional<FileIdentity> targetIdentity = IdentityOf(targetFile);
+    if (!partIdentity || !targetIdentity)
+        return;
+    std::vector<std::pair<std::string, FileIdentity>> superseded;
+    for (const auto& [earlier, copy] : Record.Unfinished())
+        if (earlier != part && copy.TargetFile == *targetIdentity &&
+            std::ranges::find(Finishing, earlier, &std::pair<std::string, std::string>::first) == Finishing.end())
+            superseded.emplace_back(earlier, copy.Part);
+    for (const auto& [earlier, file] : superseded) {
+        Record.EndCopy(earlier);
+        if (Unlink(earlier, file))
+            Record.Clear(earlier, file);
+    }
+    Record.BeginCopy(part, {*partIdentity, target, *targetIdentity});
+}
+
+void TFileRemover::Overwritten(const std::string& part)
+{
+    const std::scoped_lock hold(Lock);
+    Record.EndCopy(part);
+}
+
+void TFileRemover::FinishCopy(const std::string& part, std::unique_lock<std::mutex>& hold)
+{
+    const auto entry = Record.Unfinished().find(part);
+    if (entry == Record.Unfinished().end() ||
+        std::ranges::find(Finishing, part, &std::pair<std::string, std::string>::first) != Finishing.end())
+        return;
+    const OwnFileRecord::Copy copy = entry->second;
+    Finishing.emplace_back(part, copy.Target);
+    hold.unlock();
+    enum class Outcome { Done, Void, Left } outcome = Outcome::Left;
+    TDescriptor source = OpenFile(part, O_RDONLY | O_NOFOLLOW);
+    if (!source || IdentityOf(source) != copy.Part) {
+        // Nothing to finish it from, unless the part is there and could only not be opened now.
+        if (IdentityAt(part) != copy.Part)
+            outcome = Outcome::Void;
+    } else if (flock(source.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // Another instance of the program, or a writer of this one, is still at it.
+    } else if (IdentityAt(copy.Target) != copy.TargetFile) {
+        // The user has replaced or removed the file since: the part is no content of it.
+        outcome = Outcome::Void;
+    } else if (const TDescriptor target = OpenFile(copy.Target, O_WRONLY | O_NOFOLLOW);
+               target && IdentityOf(target) == copy.TargetFile) {
+        try {
+            CopyOver(source, target);
+            outcome = Outcome::Done;
+        } catch (const std::system_error&) {
+        }
+    }
+    hold.lock();
+    std::erase(Finishing, std::pair(part, copy.Target));
+    if (outcome != Outcome::Left) {
+        Record.EndCopy(part);
+        if (Unlink(part, copy.Part))
+            Record.Clear(part, copy.Part);
+        // Its blocks are given back on the thread, past the bound: the thread may be the caller.
+        if (source)
+            Pending.push_back({{}, {}, std::move(source), false});
+    }
+    Changed.notify_all();
 }
 
 void TFileRemover::Remove(const std::string& path, TDescriptor file)
@@ -75,19 +150,29 @@ void TFileRemover::Settle(const std::string& path)
 {
     std::unique_lock hold(Lock);
     for (Removal& pending : Pending) {
-        if (pending.Path != path)
+        if (pending.Path != path || pending.Finishes)
             continue;
         if (Unlink(pending.Path, pending.Identity))
             Record.Clear(path, pending.Identity);
         pending.Path.clear();
     }
-    Changed.wait(hold, [&] { return Removing != path; });
+    Changed.wait(hold, [&] {
+        return Removing != path && std::ranges::none_of(Finishing, [&](const auto& copy) {
+                   return copy.first == path || copy.second == path;
+               });
+    });
+    std::vector<std::string> parts;
+    for (const auto& [part, copy] : Record.Unfinished())
+        if (part == path || copy.Target == path)
+            parts.push_back(part);
+    for (const std::string& part : parts)
+        FinishCopy(part, hold);
 }
 
 void TFileRemover::Finish()
 {
     std::unique_lock hold(Lock);
-    Changed.wait(hold, [this] { return Pending.empty() && !Working; });
+    Changed.wait(hold, [this] { return Pending.empty() && !Working && Finishing.empty(); });
     Record.Compact();
 }
 
@@ -105,15 +190,19 @@ void TFileRemover::Work(const std::stop_token& stop)
             return; // asked to stop, with nothing left to do
         Removal removal = std::move(Pending.front());
         Pending.pop_front();
-        Removing = removal.Path;
         Working = true;
-        hold.unlock();
-        const bool removed = Unlink(removal.Path, removal.Identity);
-        removal.File.Reset();
-        hold.lock();
-        if (removed)
-            Record.Clear(removal.Path, removal.Identity);
-        Removing.clear();
+        if (removal.Finishes) {
+            FinishCopy(removal.Path, hold);
+        } else {
+            Removing = removal.Path;
+            hold.unlock();
+            const bool removed = Unlink(removal.Path, removal.Identity);
+            removal.File.Reset();
+            hold.lock();
+            if (removed)
+                Record.Clear(removal.Path, removal.Identity);
+            Removing.clear();
+        }
         Working = false;
         Changed.notify_all();
     }

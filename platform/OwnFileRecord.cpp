@@ -8,13 +8,16 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
 
 // A line adds a file under a path, "+ DEVICE INODE BORN-SECONDS BORN-NANOSECONDS PATH", or clears it, the same with
-// "-", the path with '%' and the control characters as "%XX". Anything else, a line torn by a crash among it, is
-// passed over.
+// "-", the path with '%' and the control characters as "%XX". A copy from a part over a target begins with
+// "> PART-IDENTITY TARGET-IDENTITY PART<tab>TARGET", each identity as the four numbers above, and ends with the same
+// line with "<". Anything else, a line torn by a crash among it, is passed over, as readers that know only the first
+// two kinds pass over the others.
 
 namespace {
 
@@ -64,11 +67,21 @@ std::optional<std::string> Unescaped(std::string_view text)
     return path;
 }
 
+std::string Numbers(const FileIdentity& file)
+{
+    return std::to_string(file.Device) + ' ' + std::to_string(file.Inode) + ' ' + std::to_string(file.BornSeconds) +
+           ' ' + std::to_string(file.BornNanoseconds) + ' ';
+}
+
 std::string Line(char change, const std::string& path, const FileIdentity& file)
 {
+    return change + (' ' + Numbers(file) + Escaped(path) + '\n');
+}
+
+std::string Line(char change, const std::string& part, const OwnFileRecord::Copy& copy)
+{
     return change +
-           (' ' + std::to_string(file.Device) + ' ' + std::to_string(file.Inode) + ' ' +
-            std::to_string(file.BornSeconds) + ' ' + std::to_string(file.BornNanoseconds) + ' ' + Escaped(path) + '\n');
+           (' ' + Numbers(copy.Part) + Numbers(copy.TargetFile) + Escaped(part) + '\t' + Escaped(copy.Target) + '\n');
 }
 
 /// Takes a number and the blank after it off the front of the text.
@@ -80,6 +93,12 @@ bool TakeNumber(std::string_view& text, Number& number)
         return false;
     text.remove_prefix(end + 1 - text.data());
     return true;
+}
+
+bool TakeIdentity(std::string_view& text, FileIdentity& file)
+{
+    return TakeNumber(text, file.Device) && TakeNumber(text, file.Inode) && TakeNumber(text, file.BornSeconds) &&
+           TakeNumber(text, file.BornNanoseconds);
 }
 
 } // namespace
@@ -119,13 +138,16 @@ void OwnFileRecord::Read()
     for (std::string_view rest = *text; rest.find('\n') != rest.npos;) {
         std::string_view line = rest.substr(0, rest.find('\n'));
         rest.remove_prefix(line.size() + 1);
+        if (line.starts_with("> ") || line.starts_with("< ")) {
+            ReadCopy(line);
+            continue;
+        }
         const bool adds = line.starts_with("+ ");
         if (!adds && !line.starts_with("- "))
             continue;
         line.remove_prefix(2);
         FileIdentity file;
-        if (!TakeNumber(line, file.Device) || !TakeNumber(line, file.Inode) || !TakeNumber(line, file.BornSeconds) ||
-            !TakeNumber(line, file.BornNanoseconds))
+        if (!TakeIdentity(line, file))
             continue;
         if (const std::optional<std::string> path = Unescaped(line); path && !path->empty()) {
             std::vector<FileIdentity>& there = Recorded[*path];
@@ -140,7 +162,27 @@ void OwnFileRecord::Read()
         std::erase_if(entry->second, [&](const FileIdentity& file) { return file != there; });
         entry = entry->second.empty() ? Recorded.erase(entry) : std::next(entry);
     }
+    // A copy whose part has gone has nothing left to finish it from.
+    std::erase_if(Copying, [](const auto& entry) { return IdentityAt(entry.first) != entry.second.Part; });
     Compact();
+}
+
+void OwnFileRecord::ReadCopy(std::string_view line)
+{
+    const bool begins = line.front() == '>';
+    line.remove_prefix(2);
+    Copy copy;
+    if (!TakeIdentity(line, copy.Part) || !TakeIdentity(line, copy.TargetFile) || line.find('\t') == line.npos)
+        return;
+    const std::optional<std::string> part = Unescaped(line.substr(0, line.find('\t')));
+    const std::optional<std::string> target = Unescaped(line.substr(line.find('\t') + 1));
+    if (!part || !target || part->empty() || target->empty())
+        return;
+    copy.Target = *target;
+    if (begins)
+        Copying[*part] = copy;
+    else if (const auto there = Copying.find(*part); there != Copying.end() && there->second.Part == copy.Part)
+        Copying.erase(there);
 }
 
 void OwnFileRecord::Add(const std::string& path, const std::vector<FileIdentity>& files)
@@ -155,6 +197,39 @@ void OwnFileRecord::Add(const std::string& path, const std::vector<FileIdentity>
         lines += Line('+', path, file);
     }
     Append(lines);
+}
+
+void OwnFileRecord::BeginCopy(const std::string& part, const Copy& copy)
+{
+    const auto files = Recorded.find(part);
+    const std::vector<FileIdentity> ownFiles = files == Recorded.end() ? std::vector<FileIdentity>() : files->second;
+    const auto there = Copying.find(part);
+    const std::optional<Copy> earlier = there == Copying.end() ? std::nullopt : std::optional(there->second);
+    KeepOnly(part, std::nullopt);
+    Copying[part] = copy;
+    if (Append(Line('>', part, copy)))
+        return;
+    // Unrecorded, the copy must not begin: a kill would leave the part to be taken for a leftover.
+    const int error = errno != 0 ? errno : EIO;
+    if (!ownFiles.empty())
+        Recorded[part] = ownFiles;
+    if (earlier)
+        Copying[part] = *earlier;
+    else
+        Copying.erase(part);
+    FailWith(error);
+}
+
+void OwnFileRecord::EndCopy(const std::string& part)
+{
+    const auto there = Copying.find(part);
+    if (there == Copying.end())
+        return;
+    const Copy copy = there->second;
+    Copying.erase(there);
+    if (std::vector<FileIdentity>& files = Recorded[part]; std::ranges::find(files, copy.Part) == files.end())
+        files.push_back(copy.Part);
+    Append(Line('<', part, copy) + Line('+', part, copy.Part));
 }
 
 void OwnFileRecord::KeepOnly(const std::string& path, const std::optional<FileIdentity>& only)
@@ -184,10 +259,11 @@ void OwnFileRecord::Clear(const std::string& path, const FileIdentity& file)
         Recorded.erase(there);
 }
 
-void OwnFileRecord::Append(const std::string& lines)
+bool OwnFileRecord::Append(const std::string& lines)
 {
     if (Path.empty())
-        return;
+        return true;
+    errno = 0;
     if (!Log) {
         try {
             CreatePrivateFolders(Path.substr(0, Path.rfind('/') + 1));
@@ -198,11 +274,12 @@ void OwnFileRecord::Append(const std::string& lines)
     // Without the file, a kill leaves the files behind.
     const std::string text = std::exchange(Unwritten, {}) + lines;
     if (!Log || !WriteAll(Log, text))
-        return;
+        return false;
     LinesSinceCompacted += std::ranges::count(text, '\n');
     // Most entries are cleared soon after they are added, so that the record holds few while its file grows.
-    if (LinesSinceCompacted > 4096 && LinesSinceCompacted > 8 * Recorded.size())
+    if (LinesSinceCompacted > 4096 && LinesSinceCompacted > 8 * (Recorded.size() + Copying.size()))
         Compact();
+    return true;
 }
 
 void OwnFileRecord::Compact()
@@ -212,7 +289,7 @@ void OwnFileRecord::Compact()
     Log.Reset();
     Unwritten.clear();
     LinesSinceCompacted = 0;
-    if (Recorded.empty()) {
+    if (Recorded.empty() && Copying.empty()) {
         unlink(Path.c_str());
         return;
     }
@@ -220,6 +297,8 @@ void OwnFileRecord::Compact()
     for (const auto& [path, files] : Recorded)
         for (const FileIdentity& file : files)
             text += Line('+', path, file);
+    for (const auto& [part, copy] : Copying)
+        text += Line('>', part, copy);
     // A kill leaves the record as it was, or as it is now; one that cannot be written is lost.
     try {
         WriteFile(Path, text, FileAccess::Private);

@@ -11,10 +11,12 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -322,4 +324,133 @@ TEST(FileBeside, WritesOverAFileInPlaceOnlyWhereItsNewContentHasRoom)
     beside.TakePlace();
     EXPECT_TRUE(TreeContent(folder.Path()) ==
                 (FileTree{{"file", RandomBytes(1'000'000)}, {"other name", RandomBytes(1'000'000)}}));
+}
+
+namespace {
+
+/// Lets this process's files grow to that size at most; a write beyond fails, or, where `killed`, has the kernel's
+/// SIGXFSZ kill the process.
+void LimitFiles(rlim_t size, bool killed = false)
+{
+    signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+    const rlimit limit{size, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+/// Writes the content over the target in place, stopped after its first MiB.
+void WriteOverHalfway(TFileRemover& remover, const std::string& target, const std::string& content, bool killed)
+{
+    TFileBeside beside(target, {}, &remover);
+    PutFile(beside.Path(), content);
+    LimitFiles(1 << 20, killed);
+    try {
+        beside.TakePlace();
+    } catch (const std::system_error&) {
+    }
+}
+
+/// A file of 2 MiB with a second name, so that it is written over in place.
+std::string LinkedFile(const TempFolder& folder, const TempFolder& elsewhere, const std::string& content)
+{
+    const std::string path = folder / "file";
+    PutFile(path, content);
+    if (link(path.c_str(), (elsewhere / "second name").c_str()) != 0)
+        throw std::runtime_error("cannot link");
+    return path;
+}
+
+void Require(bool condition)
+{
+    if (!condition)
+        throw std::runtime_error("not as expected");
+}
+
+} // namespace
+
+// Where a kill or a write error stops a file being written over in place, the file is part new and part old, and the
+// part is its only whole new content: it stays, and the next start finishes the copy from it, then takes it away. Where
+// the file is not the one that was being written over any more, the part only goes.
+TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
+{
+    const std::string older = RandomBytes(2 << 20, 1);
+    const std::string newer = RandomBytes(2 << 20, 2);
+    enum class Then { Kept, StartWithoutRoom, Replaced, Removed };
+    const struct {
+        bool Killed;
+        Then Meanwhile;
+        std::optional<std::string> Left;
+    } cases[] = {
+        {true, Then::Kept, newer},
+        {false, Then::Kept, newer},
+        {true, Then::StartWithoutRoom, newer},
+        {true, Then::Replaced, "the user's"},
+        {false, Then::Removed, std::nullopt},
+    };
+    for (const auto& [killed, meanwhile, left] : cases) {
+        SCOPED_TRACE(testing::Message() << "killed " << killed << ", case " << static_cast<int>(meanwhile));
+        const TempFolder home, folder;
+        const std::string record = home / "record";
+        const std::string target = LinkedFile(folder, home, older);
+        ForkedProcess([&] {
+            TFileRemover remover(record);
+            WriteOverHalfway(remover, target, newer, killed);
+        }).Wait();
+        const std::string mixture = newer.substr(0, 1 << 20) + older.substr(1 << 20);
+        ASSERT_TRUE(FileContent(target) == mixture) << "the copy was not stopped halfway";
+        ASSERT_TRUE(FileContent(folder / ".file.tessaro.part") == newer);
+
+        if (meanwhile == Then::StartWithoutRoom) {
+            ForkedProcess([&] {
+                LimitFiles(1 << 20);
+                TFileRemover{record};
+            }).Wait();
+            ASSERT_TRUE(FileContent(target) == mixture);
+            ASSERT_TRUE(FileContent(folder / ".file.tessaro.part") == newer);
+        } else if (meanwhile == Then::Replaced) {
+            PutFile(folder / "new", "the user's");
+            fs::rename(folder / "new", target);
+        } else if (meanwhile == Then::Removed) {
+            fs::remove(target);
+        }
+        TFileRemover{record};
+        EXPECT_TRUE(TreeContent(folder.Path()) == (left ? FileTree{{"file", *left}} : FileTree{}));
+        if (left == newer) {
+            EXPECT_TRUE(FileContent(home / "second name") == newer);
+        }
+    }
+}
+
+// In the same run, a copy that a write error stopped is tried again before its file is next judged or replaced; where
+// it fails again, the copy of a newer download takes its place.
+TEST(FileBeside, TriesAStoppedCopyAgainBeforeItsFileIsNextJudgedOrReplaced)
+{
+    const std::string older = RandomBytes(2 << 20, 1);
+    const std::string newer = RandomBytes(2 << 20, 2);
+    const std::string newest = RandomBytes(2 << 20, 3);
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "with room again" : "without room");
+        const TempFolder home, folder;
+        const std::string record = home / "record";
+        const std::string target = LinkedFile(folder, home, older);
+        EXPECT_TRUE(ForkedProcess([&] {
+                        TFileRemover remover(record);
+                        WriteOverHalfway(remover, target, newer, false);
+                        Require(fs::exists(folder / ".file.tessaro.part"));
+                        if (room) {
+                            LimitFiles(RLIM_INFINITY);
+                            remover.Settle(target);
+                            Require(FileContent(target) == newer && !fs::exists(folder / ".file.tessaro.part"));
+                            return;
+                        }
+                        remover.Settle(target);
+                        TFileBeside beside(target, {}, &remover);
+                        Require(NameOf(beside.Path()) != ".file.tessaro.part");
+                        LimitFiles(RLIM_INFINITY);
+                        PutFile(beside.Path(), newest);
+                        beside.TakePlace();
+                    }).Wait());
+        TFileRemover{record};
+        EXPECT_TRUE(TreeContent(folder.Path()) == (FileTree{{"file", room ? newer : newest}}));
+        EXPECT_FALSE(fs::exists(record));
+    }
 }
