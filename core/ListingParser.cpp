@@ -175,6 +175,14 @@ RemoteEntry SplitListLine(std::string_view line, QDate today)
     return entry;
 }
 
+bool IsInLongStyle(const RemoteEntry& entry)
+{
+    // A type and three times three rights, maybe with a mark for more of them, and a date.
+    const std::string_view mode = entry.Attributes;
+    return mode.size() >= 10 && std::string_view("-bcdlps").find(mode[0]) != mode.npos &&
+           mode.substr(1, 9).find_first_not_of("-rwxst") == mode.npos && !entry.Date.empty() && !entry.Name.empty();
+}
+
 std::vector<RemoteEntry> ParseListing(std::string_view listing, QDate today)
 {
     std::vector<std::string> lines = ListingLines(listing);

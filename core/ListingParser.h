@@ -41,5 +41,8 @@ struct RemoteEntry {
 /// `today` supplies the year that recent entries leave out.
 RemoteEntry SplitListLine(std::string_view line, QDate today);
 
+/// The row was read from a line in the long style of Unix, so that its name is all of the entry's name.
+bool IsInLongStyle(const RemoteEntry& entry);
+
 /// The rows of a whole listing: folders first, without "." and "..", blank lines and the "total" line.
 std::vector<RemoteEntry> ParseListing(std::string_view listing, QDate today);

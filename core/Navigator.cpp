@@ -1,20 +1,36 @@
 #include "core/Navigator.h"
 
 #include "core/FolderIndex.h"
+#include "core/LocalFiles.h"
 #include "core/Session.h"
 #include "core/Texts.h"
 
 namespace {
 
-/// The row other than `own` that holds the name, compared as an upload compares names: in any letter case, as a
-/// server may ignore it.
-std::optional<std::string> OtherEntryNamed(RemoteEntries rows, const std::string& own, const std::string& name)
+/// The row that holds the name, compared as an upload compares names: in any letter case, as a server may ignore it.
+std::optional<std::string> EntryNamed(const RemoteEntries& rows, const std::string& name)
 {
-    std::erase_if(rows, [&](const RemoteEntry& row) { return row.OwnName() == own; });
-    FolderIndex others;
-    others.TakeListing(rows, false);
-    const FolderIndex::Item* taken = others.Find(name);
+    FolderIndex index;
+    index.TakeListing(rows, false);
+    const FolderIndex::Item* taken = index.Find(name);
     return taken ? std::optional(taken->Name) : std::nullopt;
+}
+
+/// Where a new name leads: the folder as typed, empty for the current one, and the name in it, which is empty where
+/// the new name is "/".
+struct Place {
+    std::string Folder;
+    std::string Name;
+};
+
+Place PlaceOf(const std::string& typed)
+{
+    // With a slash at its end, a name still names the same entry.
+    const std::string path = WithoutEndSlash(typed);
+    const auto slash = path.rfind('/');
+    if (slash == path.npos)
+        return {"", path};
+    return {slash == 0 ? "/" : WithoutEndSlash(path.substr(0, slash)), path.substr(slash + 1)};
 }
 
 } // namespace
@@ -92,12 +108,8 @@ void Navigator::AskAndRename(const RemoteEntry& entry)
                                      : AskName(Text::RenameFileCaption, Text::RenameFilePrompt, *oldName);
         if (name.empty())
             return false;
-        // A server lets the new name replace the entry that has it. The rows that the user saw count, and any
-        // listed since.
-        RemoteEntries rows = rowsAsked;
-        std::ranges::copy(Link.Folder.List.Rows(), std::back_inserter(rows));
-        if (const std::optional<std::string> taken = OtherEntryNamed(std::move(rows), *oldName, name)) {
-            Link.Logbook.AddLog("$Nothing was done: renaming " + *oldName + " to " + name + " would replace " + *taken);
+        if (const std::string fault = RenameFault(*oldName, name, rowsAsked); !fault.empty()) {
+            Link.Logbook.AddLog("$Nothing was done: renaming " + *oldName + " to " + name + ' ' + fault);
             return false;
         }
         Link.Ftp.Rename(*oldName, name);
@@ -116,6 +128,34 @@ void Navigator::Run(Op name, const std::function<bool()>& command)
         Link.Logbook.AddLog("$Process Canceled By User");
     else if (!Link.Ftp.IsOpen())
         Link.LogStopped(name, operation.Cause());
+}
+
+std::string Navigator::RenameFault(const std::string& oldName, const std::string& newName, RemoteEntries rows)
+{
+    // A server lets the new name replace the entry that has it, in whichever folder the name leads to.
+    const auto [folder, name] = PlaceOf(newName);
+    if (name.empty() || name == "." || name == "..")
+        return "would replace " + newName;
+    const std::string here = Link.Folder.CurrentRemoteDir();
+    const bool staysHere = folder.empty() || ResolvePath(here, folder) == here;
+    if (staysHere) {
+        // The rows that the user saw count, and any listed since. The entry's own row is no other entry, as when
+        // only the letter case changes.
+        std::ranges::copy(Link.Folder.List.Rows(), std::back_inserter(rows));
+        std::erase_if(rows, [&](const RemoteEntry& row) { return row.OwnName() == oldName; });
+    } else {
+        rows.clear();
+    }
+    if (!folder.empty()) {
+        FolderContents there = Link.Folder.ListElsewhere(folder);
+        if (!there.Fault.empty())
+            return "might replace an entry there (" + there.Fault + ")";
+        if (staysHere)
+            std::erase_if(there.Rows, [&](const RemoteEntry& row) { return row.OwnName() == oldName; });
+        std::ranges::move(there.Rows, std::back_inserter(rows));
+    }
+    const std::optional<std::string> taken = EntryNamed(rows, name);
+    return taken ? "would replace " + (folder.empty() ? "" : JoinPath(folder, "")) + *taken : "";
 }
 
 std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)

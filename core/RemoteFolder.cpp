@@ -11,18 +11,6 @@
 
 #include <filesystem>
 
-namespace {
-
-/// Where a change to `path` leads from `folder`, links aside. Empty when that cannot be told.
-std::string Resolve(const std::string& folder, const std::string& path)
-{
-    if (folder.empty() && !path.starts_with('/'))
-        return {};
-    return WithoutEndSlash((std::filesystem::path(folder) / path).lexically_normal());
-}
-
-} // namespace
-
 RemoteFolder::RemoteFolder(FtpCommands& ftp, const OperationState& state) : Ftp(ftp), State(state) {}
 
 bool RemoteFolder::ChangeDir(const std::string& path)
@@ -30,7 +18,7 @@ bool RemoteFolder::ChangeDir(const std::string& path)
     if (!Ftp.Cwd(path) || !Ftp.IsOpen())
         return false;
     Confirmed = false;
-    MoveTo(Resolve(CurrentRemoteDir_, path));
+    MoveTo(ResolvePath(CurrentRemoteDir_, path));
     return true;
 }
 
@@ -41,7 +29,7 @@ bool RemoteFolder::ChangeToParent()
     if (!moved || !Ftp.IsOpen())
         return false;
     Confirmed = false;
-    MoveTo(Resolve(CurrentRemoteDir_, ".."));
+    MoveTo(ResolvePath(CurrentRemoteDir_, ".."));
     return true;
 }
 
@@ -98,6 +86,40 @@ void RemoteFolder::ShowRows(RemoteEntries rows)
     List.SetRows(std::move(rows));
 }
 
+FolderContents RemoteFolder::ListElsewhere(const std::string& path)
+{
+    const std::string home = CurrentRemoteDir_;
+    if (RefreshBusy || home.empty() || !Ftp.IsOpen())
+        return {{}, "folder " + path + " cannot be listed"};
+    const QScopedValueRollback busy(RefreshBusy, true);
+
+    // The server goes there, so that it finds the folder as it finds it in a path of any command. Some servers read
+    // the path of a listing as a pattern, which can match another folder.
+    if (!Ftp.Cwd(path))
+        return {{}, Ftp.IsOpen() ? "folder " + path + " cannot be entered" : "the connection was lost"};
+    const std::string file = DataFolder() + "ftpdir.txt";
+    const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
+    Ftp.SendType(false);
+    const bool received = Ftp.Dir(file) && Ftp.IsOpen() && !State.AbortRequested();
+    const bool partial = Ftp.WasListingPartial();
+    Ftp.SendType(true);
+    const std::optional<std::string> back = Ftp.Cwd(home) ? Ftp.Pwd() : std::nullopt;
+    if (!Ftp.IsOpen())
+        return {{}, "the connection was lost"};
+    if (!back || WithoutEndSlash(*back) != home) {
+        Locate();
+        return {{}, "the server did not go back to " + home};
+    }
+    if (!received)
+        return {{}, "folder " + path + " cannot be listed"};
+    if (partial)
+        return {{}, "the server does not list all of folder " + path};
+    RemoteEntries rows = ParseListing(ReadFile(file), QDate::currentDate());
+    if (!std::ranges::all_of(rows, IsInLongStyle))
+        return {{}, "the listing of folder " + path + " cannot be read"};
+    return {std::move(rows), {}};
+}
+
 bool RemoteFolder::FetchRows()
 {
     const std::string file = DataFolder() + "ftpdir.txt";
@@ -112,6 +134,13 @@ bool RemoteFolder::FetchRows()
         return false;
     ShowRows(ParseListing(ReadFile(file), QDate::currentDate()));
     return true;
+}
+
+std::string ResolvePath(const std::string& folder, const std::string& path)
+{
+    if (folder.empty() && !path.starts_with('/'))
+        return {};
+    return WithoutEndSlash((std::filesystem::path(folder) / path).lexically_normal());
 }
 
 std::string WithoutEndSlash(std::string path)

@@ -21,6 +21,12 @@ struct ListingResult {
     explicit operator bool() const { return Located && Listed; }
 };
 
+struct FolderContents {
+    RemoteEntries Rows;
+    /// Why the rows may not be all of the folder's entries. Empty where they are.
+    std::string Fault;
+};
+
 /// The folder that the server is in, and its entries. All changes of folder go through here, so that the list can
 /// never show one folder's rows while commands act in another.
 class RemoteFolder : public QObject
@@ -47,6 +53,10 @@ public:
     /// When the listing fails, the rows stay as they were; when it is cancelled, only ".." stays where there is one.
     ListingResult RefreshRemoteList();
 
+    /// The entries of another folder, which the list does not show. The server comes back to this folder; where it
+    /// does not, the fault says so and this becomes the folder that the server is in.
+    FolderContents ListElsewhere(const std::string& path);
+
     /// No rows, and no listing has been tried that would explain why.
     bool AwaitsListing() const { return List.Rows().empty() && !RemoteListEmpty; }
 
@@ -68,6 +78,9 @@ private:
     bool RefreshBusy = false;
     bool RemoteListEmpty = false;
 };
+
+/// Where `path` leads from `folder`, links aside. Empty when that cannot be told.
+std::string ResolvePath(const std::string& folder, const std::string& path);
 
 std::string WithoutEndSlash(std::string path);
 

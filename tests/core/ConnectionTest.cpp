@@ -196,6 +196,41 @@ TEST_F(Browsing, ARenameIsDroppedWhenTheReconnectEndsUpElsewhere)
     EXPECT_THAT(LogText(), HasSubstr("$Nothing was done"));
 }
 
+// A rename into a folder whose entries cannot all be known might replace one of them.
+TEST_F(Browsing, ARenameIntoAFolderThatIsNotSeenWholeIsNotSent)
+{
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/sub/b.txt", "precious B"}};
+    Connect();
+    const std::tuple<std::string, FtpAction, std::string> answers[] = {
+        {"CWD sub", {.Reply = "550 Permission denied."}, "folder sub cannot be entered"},
+        {"LIST", {.Reply = "550 Permission denied."}, "folder sub cannot be listed"},
+        {"LIST",
+         {.Listing = "", .FinalReply = "226 Transfer done (but failed to open directory)."},
+         "the server does not list all of folder sub"},
+        {"LIST",
+         {.Listing = "01-01-20  10:00AM                 10 b.txt\r\n"},
+         "the listing of folder sub cannot be read"},
+        {"CWD /ren", {.Reply = "550 Not now."}, "the server did not go back to /ren"},
+    };
+    for (const auto& [command, answer, why] : answers) {
+        SCOPED_TRACE(why);
+        std::filesystem::remove_all(Server.Root() / "ren");
+        PutRemote(tree);
+        Navigation.GoTo("/ren");
+        Link.Logbook.Clear();
+        Server.Once(command, answer);
+        User.Typed = {"sub/b.txt"};
+        Navigation.AskAndRename(Select({"a.txt"}).front());
+        EXPECT_EQ(Remote(), tree);
+        EXPECT_THAT(LogText(), AllOf(HasSubstr("$Nothing was done: renaming a.txt to sub/b.txt might replace an entry "
+                                               "there (" +
+                                               why + ")"),
+                                     Not(HasSubstr("RNFR"))));
+    }
+    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/ren/sub"); // where the server stayed
+    EXPECT_THAT(RowNames(), ElementsAre(".."));
+}
+
 TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
 {
     WhileEditing = [this] {

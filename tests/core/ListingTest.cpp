@@ -54,6 +54,21 @@ TEST(Listing, LinesOfRealServersAndJunk)
     EXPECT_EQ(SplitListLine("-rw-r--r-- 1 u g 1 Mar 11 09:05 a -> b", Today).OwnName(), "a -> b");
 }
 
+// Only from a line in the long style is the name known to be the entry's whole name.
+TEST(Listing, TheLongStyleIsToldFromOtherLines)
+{
+    const auto longStyle = [](const char* line) { return IsInLongStyle(SplitListLine(line, Today)); };
+    for (const char* line : {"drwxr-xr-x    2 0        0            4096 Dec 26 18:10 my folder",
+                             "-rw-r--r--   1 tester   0               5 Sep 30  2001 old.txt",
+                             "lrwxrwxrwx 1 u g 1 Mar 11 09:05 a -> b", "-rwsr-xr-T+ 1 u g 1 Mar 11 09:05 marked"})
+        EXPECT_TRUE(longStyle(line)) << line;
+    // A device's two numbers shift the fields, so that its name would be read with the date in it.
+    for (const char* line : {"01-05-26  12:00PM <DIR> dos", "01-05-26  12:00PM       10 dos.txt", "word",
+                             "-r 1 u g 1 Mar 12 9:05 short", "-rw-r--r-- 1 u g 1 Okt 12 1999 german",
+                             "-rw-r--r-- 1 u g 1 Mar 11 09:05 ", "crw-rw-rw- 1 0 0 1, 3 Jan  1  2020 null"})
+        EXPECT_FALSE(longStyle(line)) << line;
+}
+
 TEST(Listing, FoldersComeFirstAndBookkeepingLinesAreNoRows)
 {
     const std::string listing = "total 12\r\n" + ListLine(".", true) + ListLine("..", true) + ListLine("f0") +

@@ -1,5 +1,6 @@
 #include "core/DeleteWalker.h"
 #include "core/FolderCounter.h"
+#include "core/Navigator.h"
 #include "tests/core/Rig.h"
 #include "tests/support/RealServers.h"
 
@@ -114,4 +115,64 @@ TEST_P(RealServer, DeletingOddNamesAndLinksTakesNothingElse)
     rows.erase(std::ranges::find(rows, "keep", &RemoteEntry::Name));
     DeleteWalker::Delete(Link, rows);
     EXPECT_THAT(Served(), AllOf(IsSupersetOf(kept), Not(Contains(Key(start + "/d/y"))))) << LogText();
+}
+
+// A new name with a slash moves the file, wherever the name leads, but replaces nothing that is there: the server
+// would, without a word.
+TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
+{
+    const std::string top = Real.Home() == "/" ? "" : Real.Home();
+    struct Case {
+        std::string Typed;
+        /// Where a file that the name would replace lies. Empty where the name always leads to a folder.
+        std::string Taken;
+        /// Where the file is found when it is moved. Empty where no server need move it.
+        std::string MovedTo;
+    };
+    const Case cases[] = {
+        {"sub/b.txt", "ren/sub/b.txt", "ren/sub/b.txt"},
+        {"./sub/./B.TXT", "ren/sub/b.txt", "ren/sub/B.TXT"},
+        {"sub/b.txt/", "ren/sub/b.txt", ""},
+        {"to-other/b.txt", "other/b.txt", "other/b.txt"},
+        {"-l/b.txt", "ren/-l/b.txt", "ren/-l/b.txt"},          // a folder named like an option
+        {"[s]u*/b.txt", "ren/[s]u*/b.txt", "ren/[s]u*/b.txt"}, // and like a pattern that matches sub
+        {"../b.txt", "b.txt", "b.txt"},
+        {top + "/other/b.txt", "other/b.txt", "other/b.txt"},
+        {"sub/../b.txt", "ren/b.txt", "ren/b.txt"},
+        {"../ren/b.txt", "ren/b.txt", "ren/b.txt"},
+        {"sub/..", "", ""},
+    };
+    Serve({{"ren/a.txt", "file A"}});
+    LogIn("/ren");
+    Navigator navigation(Link);
+    for (const Case& test : cases) {
+        for (const bool taken : {true, false}) {
+            if (!taken && test.MovedTo.empty())
+                continue;
+            SCOPED_TRACE(test.Typed + (taken ? " onto a file" : " to a free name"));
+            for (const fs::directory_entry& entry : fs::directory_iterator(Real.Root().Path()))
+                fs::remove_all(entry.path());
+            FileTree tree = {
+                {"ren/a.txt", "file A"}, {"ren/sub/x", "x"}, {"ren/-l/x", "x"}, {"ren/[s]u*/x", "x"}, {"other/x", "x"}};
+            if (taken && !test.Taken.empty())
+                tree[test.Taken] = "precious B";
+            Serve(tree);
+            fs::create_symlink("../other", Real.Root() / "ren/to-other");
+            navigation.GoTo(top + "/ren"); // the folder that the server was in is gone
+            Link.Logbook.Clear();
+
+            User.Typed = {test.Typed};
+            navigation.AskAndRename(Select({"a.txt"}).front());
+            if (taken) {
+                EXPECT_TRUE(Served() == tree) << LogText();
+                EXPECT_THAT(LogText(),
+                            AllOf(HasSubstr("$Nothing was done: renaming a.txt to " + test.Typed + " would replace "),
+                                  Not(HasSubstr("RNFR"))));
+            } else {
+                tree.erase("ren/a.txt");
+                tree[test.MovedTo] = "file A";
+                EXPECT_TRUE(Served() == tree) << LogText();
+            }
+        }
+    }
 }
