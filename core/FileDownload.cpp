@@ -235,7 +235,7 @@ Attempt FileDownload::Complete()
 // a file that was there from the start, and what the server has shown of its offsets still holds.
 Attempt FileDownload::Reconsider()
 {
-    Link.Logbook.AddLog(IdentityThrough(LocalPath) ? "Another file has taken the place of " + LocalPath
+    Link.Logbook.AddLog(IdentityThrough(LocalPath) ? "Another file is at " + LocalPath + " now"
                                                    : LocalPath + " is no longer there");
     Replacement.reset();
     Into = LocalPath;

@@ -664,10 +664,12 @@ TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftA
         std::optional<std::string> Meanwhile;
         std::string After;
         std::size_t Questions;
+        /// After the path.
+        const char* Logged;
     } cases[] = {
-        {"its own start, saved over", std::nullopt, FileAction::Skip, saved, saved, 1},
-        {"the user's start, saved over", Big.substr(0, 50'000), FileAction::Append, saved, saved, 2},
-        {"its own start, removed", std::nullopt, FileAction::Skip, std::nullopt, Big, 0},
+        {"its own start, saved over", std::nullopt, FileAction::Skip, saved, saved, 1, " now."},
+        {"the user's start, saved over", Big.substr(0, 50'000), FileAction::Append, saved, saved, 2, " now."},
+        {"its own start, removed", std::nullopt, FileAction::Skip, std::nullopt, Big, 0, " is no longer there."},
     };
     for (const auto& run : cases) {
         Rig rig;
@@ -695,5 +697,27 @@ TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftA
             << run.Name << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
             << rig.LogText();
         EXPECT_EQ(rig.User.AskedAbout.size(), run.Questions) << run.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr((rig.Target / "f") + run.Logged)) << run.Name;
+    }
+}
+
+// A target that is a link to the user's file is that file: it is completed or replaced where the link leads, at the
+// first try.
+TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
+{
+    for (const auto& [answer, before] : {std::pair(FileAction::Append, Big.substr(0, 100'000)),
+                                         std::pair(FileAction::Overwrite, std::string("older"))}) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        PutFile(rig.Local / "real", before);
+        fs::create_symlink(rig.Local / "real", rig.Target / "f");
+        rig.Connect();
+        rig.User.FileAnswer = answer;
+        rig.Download({"f"});
+
+        EXPECT_TRUE(FileContent(rig.Local / "real") == Big) << rig.LogText();
+        EXPECT_TRUE(fs::is_symlink(rig.Target / "f")) << before;
+        EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f")) << before;
+        EXPECT_EQ(rig.Server.Commands("SIZE").size(), 1) << rig.LogText();
     }
 }
