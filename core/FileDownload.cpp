@@ -41,6 +41,8 @@ bool FileDownload::Decide(ExistsJudge& judge)
         Chosen = Plan::Fetch;
         return true;
     }
+    // The file that the user is asked about, and not one that takes its name later.
+    Known.AtTarget = IdentityThrough(LocalPath);
     const std::int64_t localSize = GetLocalFileSize(LocalPath);
     const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), localSize, BytesTotal);
     if (verdict == FileVerdict::Overwrite) {
@@ -55,6 +57,8 @@ bool FileDownload::Decide(ExistsJudge& judge)
 
 Attempt FileDownload::DownloadFile()
 {
+    if (!HoldsItsFile())
+        return Reconsider();
     if (Known.NotItsStart)
         return Run.Fail("the server's file does not go on from the local one");
     if (Known.Whole)
@@ -130,9 +134,15 @@ Attempt FileDownload::Receive(std::optional<std::int64_t> from)
     Link.Progress.Start(BytesTotal.value_or(0), from.value_or(0));
     // A part is held by its own lock from its creation until it takes the target's place.
     const auto lock = Replacement ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
+    const std::optional<FileClaim> claim = FileClaim{Replacement ? Replacement->Identity() : Known.AtTarget};
     const TransferResult result =
-        from ? Link.Ftp.RestGet(RemoteName, Into, *from, lock) : Link.Ftp.Get(RemoteName, Into, lock);
+        from ? Link.Ftp.RestGet(RemoteName, Into, *from, lock, claim) : Link.Ftp.Get(RemoteName, Into, lock, claim);
     Link.Progress.Stop();
+    // A new file is the download's own from its creation on, for as long as it is at the target.
+    if (Chosen == Plan::Fetch && !Known.AtTarget && result.File == IdentityThrough(LocalPath))
+        Known.AtTarget = result.File;
+    if (!HoldsItsFile())
+        return Reconsider();
     Weigh(from, held, result);
     if (!result.Succeeded)
         return Attempt::Failed;
@@ -198,6 +208,8 @@ bool FileDownload::HasExpectedSize(bool resumed)
 
 Attempt FileDownload::Complete()
 {
+    if (!HoldsItsFile())
+        return Reconsider();
     if (!Replacement)
         return Attempt::Done;
     // The user asked to have the file completed, not replaced by one that does not begin with it.
@@ -217,4 +229,17 @@ Attempt FileDownload::Complete()
     Replacement.reset();
     Into = LocalPath;
     return Attempt::Done;
+}
+
+// The bytes that the download had at the target went with the file that held them. What is there now is judged as
+// a file that was there from the start, and what the server has shown of its offsets still holds.
+Attempt FileDownload::Reconsider()
+{
+    Link.Logbook.AddLog(IdentityThrough(LocalPath) ? "Another file is at " + LocalPath + " now"
+                                                   : LocalPath + " is no longer there");
+    Replacement.reset();
+    Into = LocalPath;
+    Chosen = Plan::Undecided;
+    Known = {.MostVouched = Known.MostVouched, .Server = Known.Server, .Overlap = Known.Overlap};
+    return Attempt::Repeat;
 }

@@ -7,7 +7,9 @@
 #include "platform/FileStream.h"
 
 /// One file of the current remote folder on its way to the disk, over as many tries as it takes. The exists rule is
-/// applied once: what a later try finds at the target is this download's own work, to be completed.
+/// applied once to the file at the target; what a later try finds there is this download's own work, to be
+/// completed, only where it is that file or the one that the download created. Another file that has taken the name
+/// meanwhile stays as it is, and is judged by the exists rule as though it had been there from the start.
 ///
 /// Whatever moment the program stops at, the target holds the older file as it was, the user's start of the file
 /// as it was or grown by the server's true next bytes, or the server's file; never a mixture. So nothing is written
@@ -40,13 +42,18 @@ private:
     /// All that the download knows of the file that the bytes go to: the target, or the part beside it. Each try's
     /// plan follows from it. After every try that file holds exactly `Vouched` bytes.
     struct Record {
+        /// The file at the target that all of this is about: the older file that the replace rule lets the download
+        /// replace, the user's start that the append rule lets it complete, or the file that it created where there
+        /// was none; nothing while the target holds no file. Nothing is written into, cut or vouched for at the
+        /// target while it holds any other.
+        std::optional<FileIdentity> AtTarget{};
         /// Under the append rule, the size of the user's own start of the file, which stays as it is until the
         /// whole file is there; 0 otherwise.
         std::int64_t UsersStart = 0;
         /// How much of the file is the server's file byte for byte, or, at the user's start, the user's own.
         std::int64_t Vouched = 0;
         /// The remote size when that was vouched for. Bytes of a remote file that has changed since are void.
-        std::optional<std::int64_t> OfTotal;
+        std::optional<std::int64_t> OfTotal{};
         std::int64_t MostVouched = 0;
         Offsets Server = Offsets::Untried;
         /// How many bytes a resume asks to have sent again. Shrinks for a server that breaks off before the end of
@@ -58,6 +65,10 @@ private:
         bool NotItsStart = false;
     };
 
+    /// Whether the target holds the file that the record is about.
+    bool HoldsItsFile() const { return IdentityThrough(LocalPath) == Known.AtTarget; }
+    /// Forgets what the download knew of the target, so that it is decided again.
+    Attempt Reconsider();
     /// Nothing where no resume can be proven: the file then comes from byte 0.
     std::optional<std::int64_t> ProvenResumeOffset() const;
     void ForgetBytesOfAnotherVersion();

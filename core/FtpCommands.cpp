@@ -127,16 +127,17 @@ TransferResult FtpCommands::Append(const std::string& localPath, const std::stri
     return Transfer(&TFtpClient::Append, remoteName, localPath, offset);
 }
 
-TransferResult FtpCommands::Get(const std::string& remoteName, const std::string& localPath, LocalLock lock)
+TransferResult FtpCommands::Get(const std::string& remoteName, const std::string& localPath, LocalLock lock,
+                                const std::optional<FileClaim>& claim)
 {
-    return Transfer(&TFtpClient::Get, remoteName, localPath, 0, lock);
+    return Transfer(&TFtpClient::Get, remoteName, localPath, 0, lock, claim);
 }
 
 TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset,
-                                    LocalLock lock)
+                                    LocalLock lock, const std::optional<FileClaim>& claim)
 {
     const QScopedValueRollback exactOffset(KFTP.Options, KFTP.Options + TFtpOptions{ftpNoAutoResumeAt});
-    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath, offset, lock);
+    const TransferResult result = Transfer(&TFtpClient::RestGet, remoteName, localPath, offset, lock, claim);
     if (!result.Started && IsOpen()) {
         // The server keeps an unused offset, and would apply it to the next file in either direction.
         const QScopedValueRollback reason(LastError);
@@ -162,14 +163,16 @@ bool FtpCommands::RunOn(const std::string& remoteName, Request request)
 }
 
 TransferResult FtpCommands::Transfer(Request request, const std::string& remoteName, const std::string& localPath,
-                                     std::int64_t offset, LocalLock lock)
+                                     std::int64_t offset, LocalLock lock, const std::optional<FileClaim>& claim)
 {
     KFTP.LocalFileName = localPath;
     KFTP.RestartOffset = offset;
+    const QScopedValueRollback claimed(KFTP.LocalFileClaim, claim);
     const TFtpShareMode shareMode = KFTP.ShareMode();
     if (lock == LocalLock::HeldByOwner)
         KFTP.SetShareMode(ftpShareDenyNone);
     const bool succeeded = RunOn(remoteName, request);
     KFTP.SetShareMode(shareMode);
-    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged()};
+    return {succeeded, KFTP.TransferStarted(), KFTP.TransferredBytes(), KFTP.TransferDiverged(),
+            KFTP.TransferredFile()};
 }

@@ -14,6 +14,8 @@ struct TransferResult {
     std::int64_t Bytes = 0;
     /// A download that began inside its local file was sent other bytes than the file holds there.
     bool Diverged = false;
+    /// The local file that a download opened.
+    std::optional<FileIdentity> File;
 };
 
 /// The client's blocking operations, with arguments and results in place of properties.
@@ -72,11 +74,13 @@ public:
     /// A local file that its owner holds locked is written without a lock of the transfer's own, which would only
     /// collide with the owner's.
     enum class LocalLock { Take, HeldByOwner };
-    TransferResult Get(const std::string& remoteName, const std::string& localPath, LocalLock lock = LocalLock::Take);
+    /// With a claim, only the file that it allows is written into.
+    TransferResult Get(const std::string& remoteName, const std::string& localPath, LocalLock lock = LocalLock::Take,
+                       const std::optional<FileClaim>& claim = {});
     /// Asks for the file from the offset on. The local file's bytes from there to its end must arrive again, and are
     /// compared rather than written.
     TransferResult RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset,
-                           LocalLock lock = LocalLock::Take);
+                           LocalLock lock = LocalLock::Take, const std::optional<FileClaim>& claim = {});
 
 private:
     using Request = bool (TFtpClient::*)();
@@ -84,7 +88,8 @@ private:
     bool Run(Request request);
     bool RunOn(const std::string& remoteName, Request request);
     TransferResult Transfer(Request request, const std::string& remoteName, const std::string& localPath,
-                            std::int64_t offset = 0, LocalLock lock = LocalLock::Take);
+                            std::int64_t offset = 0, LocalLock lock = LocalLock::Take,
+                            const std::optional<FileClaim>& claim = {});
 
     int Waits = 0;
     int Connects = 0;

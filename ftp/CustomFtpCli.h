@@ -45,6 +45,8 @@ public:
     bool DisplayFileFlag = false; ///< Received data goes to OnDisplayFile in place of a file.
     TFtpOptions Options{ftpAcceptLF};
     std::int64_t RestartOffset = 0; ///< Where an append or a restart begins; 0 again after every transfer.
+    /// Which local file a download may write into; without a claim, any at LocalFileName.
+    std::optional<FileClaim> LocalFileClaim;
 
     TFtpDisplay OnDisplay; ///< "> " command, "< " reply, "! " note.
     TFtpDisplay OnDisplayFile;
@@ -91,6 +93,8 @@ public:
     bool TransferStarted() const { return Transfer.StartReplyFlag; }
     /// The latest download restarted inside its local file, and the server sent other bytes than the file holds there.
     bool TransferDiverged() const { return Transfer.Diverged; }
+    /// The local file that the latest download opened.
+    const std::optional<FileIdentity>& TransferredFile() const { return Transfer.LocalFile; }
 
     /// Ends both connections at once. A running request fails with 426, without an event if it had no connection yet.
     virtual void AbortSession();
@@ -211,6 +215,8 @@ private:
         std::int64_t HeldBytes = 0;
         bool Diverged = false;
         FileVersion Source{}; ///< Of an upload's local file, as it was opened.
+        /// Of a download's local file, as it was opened.
+        std::optional<FileIdentity> LocalFile{};
     };
 
     // CustomFtpCli.cpp: how requests start and end. A bool result tells whether the step may go on.

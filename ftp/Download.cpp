@@ -36,7 +36,9 @@ void TCustomFtpCli::StartDownload(TFtpRequest code, TFtpStep step, const std::st
             // elsewhere have changed nothing.
             if (RestartOffset > 0)
                 Transfer.HeldBytes = std::max<std::int64_t>(LocalFileSize(LocalFileName) - RestartOffset, 0);
-            LocalStream.OpenForWriting(LocalFileName, RestartOffset + Transfer.HeldBytes, LocalFileLock());
+            LocalStream.OpenForWriting(LocalFileName, RestartOffset + Transfer.HeldBytes, LocalFileLock(),
+                                       LocalFileClaim);
+            Transfer.LocalFile = LocalStream.Identity();
         }
     } catch (const std::system_error& failure) {
         LastReply_ = "Unable to open local file " + LocalFileName + ": " + failure.code().message();

@@ -28,6 +28,8 @@ public:
     /// Creates the file, empty and with the target's permissions, on the first call. Throws std::system_error, also
     /// when the target is there and could not be written to, since the user has then kept it from being replaced.
     const std::string& Path();
+    /// Of the file that Path() has created, until it takes the target's place.
+    std::optional<FileIdentity> Identity() const { return IdentityOf(File); }
 
     /// Gives the file the target's owner, permissions and extended attributes (its ACL among them) and puts it in the
     /// target's place: it exchanges names with the older file, which then goes to the remover, or is renamed where

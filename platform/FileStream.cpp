@@ -20,7 +20,8 @@ void TFileStream::OpenForReading(const std::string& path, std::int64_t offset, F
     Attach(OpenFile(path, O_RDONLY), offset, lock);
 }
 
-void TFileStream::OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock)
+void TFileStream::OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock,
+                                 const std::optional<FileClaim>& claim)
 {
     Close();
     if (offset > 0) {
@@ -30,6 +31,12 @@ void TFileStream::OpenForWriting(const std::string& path, std::int64_t offset, F
         Attach(std::move(created), 0, lock);
     } else {
         HasOldContent = Attach(OpenFile(path, O_WRONLY), 0, lock) > 0;
+    }
+    // Judged by the descriptor, as the name may have been given to another file at any moment before.
+    const bool created = !ProvisionalPath.empty();
+    if (claim && (created ? claim->Only.has_value() : !claim->Only || Identity() != claim->Only)) {
+        Close();
+        FailWith(created ? ENOENT : EEXIST);
     }
 }
 

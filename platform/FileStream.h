@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Descriptor.h"
+#include "platform/OwnFileRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,12 @@
 /// An advisory lock: it keeps out only programs that lock files too.
 enum class FileLock { None, Shared, Exclusive };
 
+/// The one file that a writer may open at its path, for a writer that must not take whatever has that name: that file,
+/// or, with none, only a file that it creates there.
+struct FileClaim {
+    std::optional<FileIdentity> Only;
+};
+
 /// Reads or writes one file after another through the same large buffer, so small blocks are cheap.
 /// Failures throw std::system_error.
 class TFileStream
@@ -23,8 +30,11 @@ public:
     void OpenForReading(const std::string& path, std::int64_t offset, FileLock lock);
 
     /// Changes nothing before BeginWriting(): an existing file keeps its content, and one that had to be created is
-    /// removed again by Close(), unless another file has taken its name. With an offset, the file must exist.
-    void OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock);
+    /// removed again by Close(), unless another file has taken its name. With an offset, the file must exist. A file
+    /// that the claim does not allow is left as it is, and fails with EEXIST, or with ENOENT where the claimed one is
+    /// gone.
+    void OpenForWriting(const std::string& path, std::int64_t offset, FileLock lock,
+                        const std::optional<FileClaim>& claim = {});
     /// Empties the file, unless it was opened at an offset.
     void BeginWriting();
 
@@ -35,6 +45,7 @@ public:
     /// Writes what is buffered, and tells why that or the closing failed. The file is closed either way.
     std::error_code Close();
     bool IsOpen() const { return File.IsOpen(); }
+    std::optional<FileIdentity> Identity() const { return IdentityOf(File); }
 
 private:
     static constexpr std::size_t BufferSize = 256 * 1024;

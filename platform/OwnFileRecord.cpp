@@ -24,8 +24,7 @@ namespace {
 std::optional<FileIdentity> Identity(int folder, const char* path, int flags)
 {
     struct statx status = {};
-    if (statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
-        !S_ISREG(status.stx_mode))
+    if (statx(folder, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 || !S_ISREG(status.stx_mode))
         return std::nullopt;
     FileIdentity identity{.Device = makedev(status.stx_dev_major, status.stx_dev_minor), .Inode = status.stx_ino};
     if (status.stx_mask & STATX_BTIME) {
@@ -105,10 +104,15 @@ bool TakeIdentity(std::string_view& text, FileIdentity& file)
 
 std::optional<FileIdentity> IdentityOf(const TDescriptor& file)
 {
-    return Identity(file.Get(), "", AT_EMPTY_PATH);
+    return Identity(file.Get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
 }
 
 std::optional<FileIdentity> IdentityAt(const std::string& path)
+{
+    return Identity(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+std::optional<FileIdentity> IdentityThrough(const std::string& path)
 {
     return Identity(AT_FDCWD, path.c_str(), 0);
 }

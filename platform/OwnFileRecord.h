@@ -24,6 +24,8 @@ struct FileIdentity {
 /// Of a regular file only. A link at the path is not followed.
 std::optional<FileIdentity> IdentityOf(const TDescriptor& file);
 std::optional<FileIdentity> IdentityAt(const std::string& path);
+/// Of the regular file that the path leads to, through links, as opening it would.
+std::optional<FileIdentity> IdentityThrough(const std::string& path);
 
 /// The program's own files under names that a user's file may have too, each by its identity, so that a user's file
 /// of such a name is never taken for one of them. It is kept in a file, one line for each change, so that a later run

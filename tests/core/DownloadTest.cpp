@@ -630,3 +630,94 @@ TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
         << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
     EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /f"));
 }
+
+// A file that the user saves under the name while the server takes its time is no part of the download: it is judged
+// as one that was there from the start, and stays as it is where the user keeps it.
+TEST_F(Downloading, AFileThatAppearsBeforeTheTransferIsJudgedAndNeverWrittenOver)
+{
+    PutRemote({{"a", "server's"}});
+    Connect();
+    // The second TYPE is the download's own, after the exists rule has found no file.
+    Server.OnNth(2, "TYPE", {.Hold = true});
+    WhenHeld([this] {
+        PutFile(Target / "a", "the user's own");
+        Server.Release();
+    });
+    Download({"a"});
+
+    EXPECT_EQ(Downloaded(), (FileTree{{"a", "the user's own"}})) << LogText();
+    EXPECT_THAT(User.AskedAbout, ElementsAre("a"));
+    EXPECT_THAT(Server.Commands("RETR"), IsEmpty());
+}
+
+// The first transfer breaks, and before the next try the file at the target is another one: the user has saved a
+// file over the download's own start or over the user's start that it completes, or has removed the start. What the
+// download had there went with it. What is there now is judged afresh and left as it is, and a name that holds
+// nothing any more gets the whole file.
+TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftAsItIs)
+{
+    const std::string saved = RandomBytes(200'000, 41);
+    const struct {
+        const char* Name;
+        std::optional<std::string> Before;
+        FileAction Answer;
+        std::optional<std::string> Meanwhile;
+        std::string After;
+        std::size_t Questions;
+        /// After the path.
+        const char* Logged;
+    } cases[] = {
+        {"its own start, saved over", std::nullopt, FileAction::Skip, saved, saved, 1, " now."},
+        {"the user's start, saved over", Big.substr(0, 50'000), FileAction::Append, saved, saved, 2, " now."},
+        {"its own start, removed", std::nullopt, FileAction::Skip, std::nullopt, Big, 0, " is no longer there."},
+    };
+    for (const auto& run : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        if (run.Before)
+            PutFile(rig.Target / "f", *run.Before);
+        rig.Connect();
+        rig.User.FileAnswer = run.Answer;
+        rig.Server.Once("RETR f", {.EndDataAfter = 100'000});
+        // The second try begins with its SIZE.
+        rig.Server.OnNth(2, "SIZE", {.Hold = true});
+        rig.WhenHeld([&] {
+            const std::string target = rig.Target / "f";
+            if (run.Meanwhile) {
+                PutFile(rig.Local / "saved", *run.Meanwhile);
+                fs::rename(rig.Local / "saved", target);
+            } else {
+                fs::remove(target);
+            }
+            rig.Server.Release();
+        });
+        rig.Download({"f"});
+
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", run.After}}))
+            << run.Name << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+            << rig.LogText();
+        EXPECT_EQ(rig.User.AskedAbout.size(), run.Questions) << run.Name;
+        EXPECT_THAT(rig.LogText(), HasSubstr((rig.Target / "f") + run.Logged)) << run.Name;
+    }
+}
+
+// A target that is a link to the user's file is that file: it is completed or replaced where the link leads, at the
+// first try.
+TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
+{
+    for (const auto& [answer, before] : {std::pair(FileAction::Append, Big.substr(0, 100'000)),
+                                         std::pair(FileAction::Overwrite, std::string("older"))}) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        PutFile(rig.Local / "real", before);
+        fs::create_symlink(rig.Local / "real", rig.Target / "f");
+        rig.Connect();
+        rig.User.FileAnswer = answer;
+        rig.Download({"f"});
+
+        EXPECT_TRUE(FileContent(rig.Local / "real") == Big) << rig.LogText();
+        EXPECT_TRUE(fs::is_symlink(rig.Target / "f")) << before;
+        EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f")) << before;
+        EXPECT_EQ(rig.Server.Commands("SIZE").size(), 1) << rig.LogText();
+    }
+}

@@ -42,6 +42,36 @@ TEST(FileStream, TakesAwayAFileThatItCreatedAndNeverBeganButNoFilePutInItsPlace)
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"new", "the user's"}}));
 }
 
+// A claim keeps the stream to one file: another that has the name, or none in place of the claimed one, is left as
+// it is, and nothing is created for it.
+TEST(FileStream, AClaimedOpenLeavesEveryOtherFileAsItIs)
+{
+    const TempFolder folder;
+    PutTree(folder.Path(), {{"own", "own"}, {"other", "the user's"}});
+    const std::optional<FileIdentity> own = IdentityAt(folder / "own");
+    const std::tuple<const char*, std::optional<FileIdentity>, std::errc> refusals[] = {
+        {"other", std::nullopt, std::errc::file_exists},
+        {"other", own, std::errc::file_exists},
+        {"gone", own, std::errc::no_such_file_or_directory},
+    };
+    TFileStream stream;
+    for (const auto& [name, claimed, refusal] : refusals) {
+        try {
+            stream.OpenForWriting(folder / name, 0, FileLock::Exclusive, FileClaim{claimed});
+            ADD_FAILURE() << name << " was opened";
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(failure.code(), refusal) << name;
+        }
+    }
+    for (const auto& [name, claimed] : {std::pair("own", own), std::pair("new", std::optional<FileIdentity>())}) {
+        stream.OpenForWriting(folder / name, 0, FileLock::Exclusive, FileClaim{claimed});
+        stream.BeginWriting();
+        stream.Write("written");
+        EXPECT_EQ(stream.Close(), std::error_code());
+    }
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"new", "written"}, {"other", "the user's"}, {"own", "written"}}));
+}
+
 TEST(FileStream, TellsWhyItCouldNotWrite)
 {
     TFileStream stream;
