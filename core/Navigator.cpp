@@ -137,22 +137,22 @@ std::string Navigator::RenameFault(const std::string& oldName, const std::string
     if (name.empty() || name == "." || name == "..")
         return "would replace " + newName;
     const std::string here = Link.Folder.CurrentRemoteDir();
-    const bool staysHere = folder.empty() || ResolvePath(here, folder) == here;
+    FolderContents there;
+    if (!folder.empty()) {
+        there = Link.Folder.ListElsewhere(folder);
+        if (!there.Fault.empty())
+            return "might replace an entry there (" + there.Fault + ")";
+    }
+    // Where the name leads is the server's word: through a link, "link/.." may be another folder than this one.
+    const bool staysHere = folder.empty() || there.Folder == here;
     if (staysHere) {
         // The rows that the user saw count, and any listed since. The entry's own row is no other entry, as when
         // only the letter case changes.
         std::ranges::copy(Link.Folder.List.Rows(), std::back_inserter(rows));
+        std::ranges::move(there.Rows, std::back_inserter(rows));
         std::erase_if(rows, [&](const RemoteEntry& row) { return row.OwnName() == oldName; });
     } else {
-        rows.clear();
-    }
-    if (!folder.empty()) {
-        FolderContents there = Link.Folder.ListElsewhere(folder);
-        if (!there.Fault.empty())
-            return "might replace an entry there (" + there.Fault + ")";
-        if (staysHere)
-            std::erase_if(there.Rows, [&](const RemoteEntry& row) { return row.OwnName() == oldName; });
-        std::ranges::move(there.Rows, std::back_inserter(rows));
+        rows = std::move(there.Rows);
     }
     const std::optional<std::string> taken = EntryNamed(rows, name);
     return taken ? "would replace " + (folder.empty() ? "" : JoinPath(folder, "")) + *taken : "";

@@ -90,13 +90,14 @@ FolderContents RemoteFolder::ListElsewhere(const std::string& path)
 {
     const std::string home = CurrentRemoteDir_;
     if (RefreshBusy || home.empty() || !Ftp.IsOpen())
-        return {{}, "folder " + path + " cannot be listed"};
+        return {{}, {}, "folder " + path + " cannot be listed"};
     const QScopedValueRollback busy(RefreshBusy, true);
 
     // The server goes there, so that it finds the folder as it finds it in a path of any command. Some servers read
     // the path of a listing as a pattern, which can match another folder.
     if (!Ftp.Cwd(path))
-        return {{}, Ftp.IsOpen() ? "folder " + path + " cannot be entered" : "the connection was lost"};
+        return {{}, {}, Ftp.IsOpen() ? "folder " + path + " cannot be entered" : "the connection was lost"};
+    const std::optional<std::string> there = Ftp.Pwd();
     const std::string file = DataFolder() + "ftpdir.txt";
     const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
     Ftp.SendType(false);
@@ -105,19 +106,23 @@ FolderContents RemoteFolder::ListElsewhere(const std::string& path)
     Ftp.SendType(true);
     const std::optional<std::string> back = Ftp.Cwd(home) ? Ftp.Pwd() : std::nullopt;
     if (!Ftp.IsOpen())
-        return {{}, "the connection was lost"};
+        return {{}, {}, "the connection was lost"};
     if (!back || WithoutEndSlash(*back) != home) {
-        Locate();
-        return {{}, "the server did not go back to " + home};
+        // Rows of a folder that the server may not be in would let a later command act on a name elsewhere.
+        if (!Locate())
+            Forget();
+        return {{}, {}, "the server did not go back to " + home};
     }
+    if (!there)
+        return {{}, {}, "the server does not say where folder " + path + " is"};
     if (!received)
-        return {{}, "folder " + path + " cannot be listed"};
+        return {{}, {}, "folder " + path + " cannot be listed"};
     if (partial)
-        return {{}, "the server does not list all of folder " + path};
+        return {{}, {}, "the server does not list all of folder " + path};
     RemoteEntries rows = ParseListing(ReadFile(file), QDate::currentDate());
     if (!std::ranges::all_of(rows, IsInLongStyle))
-        return {{}, "the listing of folder " + path + " cannot be read"};
-    return {std::move(rows), {}};
+        return {{}, {}, "the listing of folder " + path + " cannot be read"};
+    return {WithoutEndSlash(*there), std::move(rows), {}};
 }
 
 bool RemoteFolder::FetchRows()

@@ -22,6 +22,8 @@ struct ListingResult {
 };
 
 struct FolderContents {
+    /// As the server names it, which tells where a link has led.
+    std::string Folder;
     RemoteEntries Rows;
     /// Why the rows may not be all of the folder's entries. Empty where they are.
     std::string Fault;
@@ -54,7 +56,8 @@ public:
     ListingResult RefreshRemoteList();
 
     /// The entries of another folder, which the list does not show. The server comes back to this folder; where it
-    /// does not, the fault says so and this becomes the folder that the server is in.
+    /// does not, the fault says so and this becomes the folder that the server is in, or where the server does not say
+    /// which that is, no folder with no rows.
     FolderContents ListElsewhere(const std::string& path);
 
     /// No rows, and no listing has been tried that would explain why.

@@ -210,6 +210,7 @@ TEST_F(Browsing, ARenameIntoAFolderThatIsNotSeenWholeIsNotSent)
         {"LIST",
          {.Listing = "01-01-20  10:00AM                 10 b.txt\r\n"},
          "the listing of folder sub cannot be read"},
+        {"PWD", {.Reply = "500 Not now."}, "the server does not say where folder sub is"},
         {"CWD /ren", {.Reply = "550 Not now."}, "the server did not go back to /ren"},
     };
     for (const auto& [command, answer, why] : answers) {
@@ -229,6 +230,16 @@ TEST_F(Browsing, ARenameIntoAFolderThatIsNotSeenWholeIsNotSent)
     }
     EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/ren/sub"); // where the server stayed
     EXPECT_THAT(RowNames(), ElementsAre(".."));
+
+    // Where the server says nothing of where it stayed, no rows are left for a later command to act on elsewhere.
+    Navigation.GoTo("/ren");
+    Server.Once("CWD /ren", {.Reply = "550 Not now."});
+    Server.On("PWD", {.Reply = "500 Not now."});
+    User.Typed = {"sub/b.txt"};
+    Navigation.AskAndRename(Select({"a.txt"}).front());
+    EXPECT_EQ(Remote(), tree);
+    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "");
+    EXPECT_THAT(RowNames(), IsEmpty());
 }
 
 TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)

@@ -117,6 +117,22 @@ TEST_P(RealServer, DeletingOddNamesAndLinksTakesNothingElse)
     EXPECT_THAT(Served(), AllOf(IsSupersetOf(kept), Not(Contains(Key(start + "/d/y"))))) << LogText();
 }
 
+// "to-other/.." is this folder by its letters, but a server that follows the link there finds the folder above the
+// link's target, whose a.txt is not this one.
+TEST_P(RealServer, ARenameThroughALinkAndBackReplacesNothing)
+{
+    const std::string top = Real.Home() == "/" ? "" : Real.Home();
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"a.txt", "precious"}, {"other/x", "x"}};
+    Serve(tree);
+    fs::create_symlink("../other", Real.Root() / "ren/to-other");
+    LogIn("/ren");
+    Navigator navigation(Link);
+    navigation.GoTo(top + "/ren");
+    User.Typed = {"to-other/../a.txt"};
+    navigation.AskAndRename(Select({"a.txt"}).front());
+    EXPECT_TRUE(Served() == tree) << LogText();
+}
+
 // A new name with a slash moves the file, wherever the name leads, but replaces nothing that is there: the server
 // would, without a word.
 TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
