@@ -47,7 +47,8 @@ public:
     /// The same on the thread.
     void RemoveLater(const std::string& path, const FileIdentity& file);
     /// Removes the path now if its removal is pending, and finishes a copy over it or from it that was left halfway, so
-    /// that what is there may be judged or a new file take it. A copy that fails again stays for a later try.
+    /// that what is there may be judged or a new file take it. Where the path is a link, the same for where it leads.
+    /// A copy that fails again stays for a later try.
     void Settle(const std::string& path);
     /// Waits until everything that it was given is removed, and every copy that it was to finish is tried, and leaves
     /// the record short.
@@ -68,6 +69,8 @@ private:
 
     void RemoveLeftover(const std::string& path, const std::vector<FileIdentity>& files);
     void Queue(Removal removal, std::unique_lock<std::mutex>& hold);
+    /// Settle for the path as it is, a link not followed.
+    void SettleExactly(const std::string& path, std::unique_lock<std::mutex>& hold);
     /// Writes the part over its target where that is still the file that it was being written over, then removes the
     /// part; where the target is not, only removes the part. Leaves both, and the record, where the copy fails again.
     void FinishCopy(const std::string& part, std::unique_lock<std::mutex>& hold);

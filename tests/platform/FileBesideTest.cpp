@@ -420,25 +420,28 @@ TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
     }
 }
 
-// In the same run, a copy that a write error stopped is tried again before its file is next judged or replaced; where
-// it fails again, the copy of a newer download takes its place.
+// In the same run, a copy that a write error stopped is tried again before its file is next judged or replaced, also
+// where the file is named through a link; where it fails again, the copy of a newer download takes its place.
 TEST(FileBeside, TriesAStoppedCopyAgainBeforeItsFileIsNextJudgedOrReplaced)
 {
     const std::string older = RandomBytes(2 << 20, 1);
     const std::string newer = RandomBytes(2 << 20, 2);
     const std::string newest = RandomBytes(2 << 20, 3);
-    for (const bool room : {true, false}) {
-        SCOPED_TRACE(room ? "with room again" : "without room");
+    for (const auto& [room, throughLink] : {std::pair(true, false), std::pair(true, true), std::pair(false, false)}) {
+        SCOPED_TRACE(testing::Message() << (room ? "with room again" : "without room")
+                                        << (throughLink ? ", linked" : ""));
         const TempFolder home, folder;
         const std::string record = home / "record";
         const std::string target = LinkedFile(folder, home, older);
+        const std::string named = throughLink ? home / "link" : target;
+        fs::create_symlink(target, home / "link");
         EXPECT_TRUE(ForkedProcess([&] {
                         TFileRemover remover(record);
-                        WriteOverHalfway(remover, target, newer, false);
+                        WriteOverHalfway(remover, named, newer, false);
                         Require(fs::exists(folder / ".file.tessaro.part"));
                         if (room) {
                             LimitFiles(RLIM_INFINITY);
-                            remover.Settle(target);
+                            remover.Settle(named);
                             Require(FileContent(target) == newer && !fs::exists(folder / ".file.tessaro.part"));
                             return;
                         }
