@@ -85,11 +85,13 @@ void TFileRemover::FinishCopy(const std::string& part, std::unique_lock<std::mut
     enum class Outcome { Done, Void, Left } outcome = Outcome::Left;
     TDescriptor source = OpenFile(part, O_RDONLY | O_NOFOLLOW);
     if (!source || IdentityOf(source) != copy.Part) {
-        // Nothing to finish it from, unless the part is there and could only not be opened now.
-        if (IdentityAt(part) != copy.Part)
+        // Nothing to finish it from, unless the part is there and could only not be opened now, or its folder is away.
+        if (FolderIsThere(part) && IdentityAt(part) != copy.Part)
             outcome = Outcome::Void;
     } else if (flock(source.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         // Another instance of the program, or a writer of this one, is still at it.
+    } else if (!FolderIsThere(copy.Target)) {
+        // The drive or folder that holds the file is away for now.
     } else if (IdentityAt(copy.Target) != copy.TargetFile) {
         // The user has replaced or removed the file since: the part is no content of it.
         outcome = Outcome::Void;

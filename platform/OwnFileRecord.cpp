@@ -117,6 +117,13 @@ std::optional<FileIdentity> IdentityThrough(const std::string& path)
     return Identity(AT_FDCWD, path.c_str(), 0);
 }
 
+bool FolderIsThere(const std::string& path)
+{
+    struct stat status = {};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    return stat(folder.empty() ? "." : folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 OwnFileRecord::OwnFileRecord(std::string path) : Path(std::move(path))
 {
     if (!Path.empty())
@@ -166,8 +173,10 @@ void OwnFileRecord::Read()
         std::erase_if(entry->second, [&](const FileIdentity& file) { return file != there; });
         entry = entry->second.empty() ? Recorded.erase(entry) : std::next(entry);
     }
-    // A copy whose part has gone has nothing left to finish it from.
-    std::erase_if(Copying, [](const auto& entry) { return IdentityAt(entry.first) != entry.second.Part; });
+    // A copy whose part has gone has nothing left to finish it from. One whose folder is away waits for its return.
+    std::erase_if(Copying, [](const auto& entry) {
+        return FolderIsThere(entry.first) && IdentityAt(entry.first) != entry.second.Part;
+    });
     Compact();
 }
 

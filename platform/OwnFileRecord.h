@@ -27,6 +27,10 @@ std::optional<FileIdentity> IdentityAt(const std::string& path);
 /// Of the regular file that the path leads to, through links, as opening it would.
 std::optional<FileIdentity> IdentityThrough(const std::string& path);
 
+/// Whether the folder that holds the path can be reached now: not that of a drive that is not mounted yet, or of a
+/// folder that has been moved away.
+bool FolderIsThere(const std::string& path);
+
 /// The program's own files under names that a user's file may have too, each by its identity, so that a user's file
 /// of such a name is never taken for one of them. It is kept in a file, one line for each change, so that a later run
 /// can take away what a kill of this one leaves. A record that is lost or torn only leaves such files behind.

@@ -374,7 +374,7 @@ TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
 {
     const std::string older = RandomBytes(2 << 20, 1);
     const std::string newer = RandomBytes(2 << 20, 2);
-    enum class Then { Kept, StartWithoutRoom, Replaced, Removed };
+    enum class Then { Kept, StartWithoutRoom, StartWhileAway, Replaced, Removed };
     const struct {
         bool Killed;
         Then Meanwhile;
@@ -383,6 +383,7 @@ TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
         {true, Then::Kept, newer},
         {false, Then::Kept, newer},
         {true, Then::StartWithoutRoom, newer},
+        {true, Then::StartWhileAway, newer},
         {true, Then::Replaced, "the user's"},
         {false, Then::Removed, std::nullopt},
     };
@@ -406,6 +407,12 @@ TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
             }).Wait();
             ASSERT_TRUE(FileContent(target) == mixture);
             ASSERT_TRUE(FileContent(folder / ".file.tessaro.part") == newer);
+        } else if (meanwhile == Then::StartWhileAway) {
+            // As a drive that is not mounted yet.
+            fs::rename(folder.Path(), folder.Path() + ".away");
+            TFileRemover{record};
+            fs::rename(folder.Path() + ".away", folder.Path());
+            ASSERT_TRUE(FileContent(target) == mixture);
         } else if (meanwhile == Then::Replaced) {
             PutFile(folder / "new", "the user's");
             fs::rename(folder / "new", target);
