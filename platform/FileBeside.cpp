@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 
 #include <climits>
-#include <cstdlib>
-#include <memory>
+#include <cstddef>
 #include <random>
 #include <system_error>
 
@@ -53,12 +52,8 @@ TFileBeside::TFileBeside(const std::string& target, std::string fallbackFolder, 
     : Target(target), Fallback(std::move(fallbackFolder)), Remover(remover)
 {
     // Only the target itself can lead elsewhere: a link among its folders leads to the same folder for the part too.
-    struct stat status = {};
-    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return;
-    const std::unique_ptr<char, decltype(&free)> resolved(realpath(target.c_str(), nullptr), &free);
-    if (resolved)
-        Target = resolved.get();
+    if (const std::optional<std::string> linked = LinkTarget(target))
+        Target = *linked;
 }
 
 TFileBeside::~TFileBeside()

@@ -1,5 +1,7 @@
 #include "platform/FileCalls.h"
 
+#include <cstdlib>
+#include <memory>
 #include <system_error>
 
 void FailWith(int error)
@@ -13,6 +15,15 @@ TDescriptor OpenFile(const std::string& path, int flags, mode_t mode)
         FailWith(EINVAL);
     // Without O_NONBLOCK, a pipe would hold the program up until somebody opens its other end.
     return TDescriptor(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
+}
+
+std::optional<std::string> LinkTarget(const std::string& path)
+{
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return std::nullopt;
+    const std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
+    return resolved ? std::optional<std::string>(resolved.get()) : std::nullopt;
 }
 
 std::string ReadAt(const TDescriptor& file, std::int64_t offset, std::size_t count)

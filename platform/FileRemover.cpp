@@ -4,11 +4,8 @@
 #include "platform/FileCopy.h"
 
 #include <sys/file.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <system_error>
 
 // A name is removed only while it holds the file that was meant, so that nothing that has taken the name since goes
@@ -156,11 +153,8 @@ void TFileRemover::Settle(const std::string& path)
     std::unique_lock hold(Lock);
     SettleExactly(path, hold);
     // A part beside a link's target is recorded under the path that the link leads to.
-    struct stat status = {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return;
-    if (const std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free); resolved)
-        SettleExactly(resolved.get(), hold);
+    if (const std::optional<std::string> linked = LinkTarget(path))
+        SettleExactly(*linked, hold);
 }
 
 void TFileRemover::SettleExactly(const std::string& path, std::unique_lock<std::mutex>& hold)
