@@ -34,9 +34,8 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
     // Once the download says that it is done, no older copy of a file that it replaced is left beside it.
     session.Removal.Finish();
     for (const TFileRemover::LeftCopy& left : session.Removal.TakeLeftCopies())
-        session.Logbook.AddLog("Left " + left.Target +
-                               " as it is: it has changed since a copy over it stopped, whose " + "content is in " +
-                               left.Part);
+        session.Logbook.AddLog("Left " + left.Target + " as it is: it has changed since a copy over it stopped; " +
+                               "the copy's content is in " + left.Part);
     walker.ReportCompletedFolders();
     session.Progress.Reset();
     batch.ReturnToStart();

@@ -110,8 +110,8 @@ TEST(PartFileNames, ADownloadTellsOfAStoppedCopyThatWasLeftUnfinished)
     rig.PutRemote({{"x", "x"}});
     rig.Connect();
     rig.Download({"x"});
-    EXPECT_THAT(rig.LogText(), HasSubstr("Left " + target + " as it is: it has changed since a copy over it stopped, " +
-                                         "whose content is in " + part));
+    EXPECT_THAT(rig.LogText(), HasSubstr("Left " + target + " as it is: it has changed since a copy over it stopped; " +
+                                         "the copy's content is in " + part));
     EXPECT_TRUE(FileContent(target) == Older);
     EXPECT_TRUE(FileContent(part) == Newer);
 }
