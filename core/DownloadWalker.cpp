@@ -33,6 +33,9 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
     walker.Walk(selection);
     // Once the download says that it is done, no older copy of a file that it replaced is left beside it.
     session.Removal.Finish();
+    for (const TFileRemover::LeftCopy& left : session.Removal.TakeLeftCopies())
+        session.Logbook.AddLog("Left " + left.Target + " as it is: it has changed since a copy over it stopped; " +
+                               "the copy's content is in " + left.Part);
     walker.ReportCompletedFolders();
     session.Progress.Reset();
     batch.ReturnToStart();

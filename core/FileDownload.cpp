@@ -3,6 +3,7 @@
 #include "core/LocalFiles.h"
 #include "core/Session.h"
 #include "platform/Bytes.h"
+#include "platform/OwnFileRecord.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -221,6 +222,9 @@ Attempt FileDownload::Complete()
     }
     try {
         Replacement->TakePlace();
+    } catch (const RecordFault& fault) {
+        Known.Whole = true;
+        return Run.Fail("cannot put it in place of " + LocalPath + ": " + fault.what());
     } catch (const std::system_error& error) {
         Known.Whole = true;
         return Run.Fail("cannot put it in place of " + LocalPath + ": " + error.code().message());

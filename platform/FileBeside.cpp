@@ -25,17 +25,6 @@ bool Exchange(const std::string& one, const std::string& other)
     return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-// A name of at most so many bytes, cut where no UTF-8 character is split.
-std::string Shortened(std::string name, std::size_t size)
-{
-    if (name.size() > size) {
-        while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
-            --size;
-        name.resize(size);
-    }
-    return name;
-}
-
 std::string RandomTag()
 {
     static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -103,7 +92,7 @@ void TFileBeside::Claim(const std::string& folder, mode_t mode)
     const std::string name = Target.substr(Target.rfind('/') + 1);
     // A dot in front; the mark, a dash, the tag and the suffix behind.
     const std::string stem = folder + '.' +
-                             Shortened(name, NAME_MAX - 1 - PartMark.size() - 1 - TagSize - PartSuffix.size()) +
+                             ShortenedName(name, NAME_MAX - 1 - PartMark.size() - 1 - TagSize - PartSuffix.size()) +
                              std::string(PartMark);
     const std::string own = stem + std::string(PartSuffix);
     // The older file of the last replacement of the same target may still be under that name.
@@ -153,71 +142,121 @@ void TFileBeside::TakePlace()
     if (!File)
         FailWith(ENOENT);
     struct stat older = {};
-    const bool hasOlder = stat(Target.c_str(), &older) == 0 && S_ISREG(older.st_mode);
+    if (lstat(Target.c_str(), &older) != 0) {
+        if (errno != ENOENT)
+            FailWith(errno);
+        TakeEmptyPlace();
+    } else if (!S_ISREG(older.st_mode)) {
+        // A link, a folder or anything else that has taken the name since is nothing that was meant to be replaced.
+        FailWith(S_ISDIR(older.st_mode) ? EISDIR : EEXIST);
+    } else {
+        // Only the file looked at is replaced, and nothing that takes its name meanwhile.
+        const std::optional<FileIdentity> identity = IdentityAt(Target);
+        if (!identity || identity->Device != older.st_dev || identity->Inode != older.st_ino)
+            FailWith(EEXIST);
+        if (Away || !TakeOver(older) || !Replace(*identity))
+            WriteOver(*identity);
+    }
+    Created.clear();
+    File.Reset();
+}
+
+void TFileBeside::TakeEmptyPlace()
+{
+    // The part's folder is not the target's, so it cannot take the name.
+    if (Away)
+        FailWith(ENOENT);
+    if (renameat2(AT_FDCWD, Created.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot refuse to replace renames as any other program would.
+        if (errno != EINVAL || rename(Created.c_str(), Target.c_str()) != 0)
+            FailWith(errno);
+    }
+    // Nothing of ours is left under the part's name, which another writer may take.
+    if (Remover)
+        Remover->Forget(Created);
+}
+
+bool TFileBeside::TakeOver(const struct stat& older)
+{
     struct stat part = {};
     if (fstat(File.Get(), &part) != 0)
         FailWith(errno);
     // The owner before the mode, since a new owner clears some of its bits, and the access list after the mode,
-    // which it sets again.
+    // which it sets again. A file with other names keeps them only where its content is written over.
     const bool sameOwner = part.st_uid == older.st_uid && part.st_gid == older.st_gid;
-    bool inPlace =
-        Away ||
-        (hasOlder && ((!sameOwner && fchown(File.Get(), older.st_uid, older.st_gid) != 0) || older.st_nlink > 1));
-    if (hasOlder && !inPlace) {
-        if (!sameOwner || (part.st_mode & ACCESSPERMS) != (older.st_mode & ACCESSPERMS))
-            fchmod(File.Get(), older.st_mode & ACCESSPERMS);
-        inPlace = !CopyAttributes(Target, File);
-    }
+    if (older.st_nlink > 1 || (!sameOwner && fchown(File.Get(), older.st_uid, older.st_gid) != 0))
+        return false;
+    if (!sameOwner || (part.st_mode & ACCESSPERMS) != (older.st_mode & ACCESSPERMS))
+        fchmod(File.Get(), older.st_mode & ACCESSPERMS);
+    return CopyAttributes(Target, File);
+}
+
+bool TFileBeside::Replace(const FileIdentity& older)
+{
     // No sync: what a kill of the program leaves is in the kernel's hands already. Only a crash of the system itself
     // may lose what was written last, as with every other write of the program.
     //
     // An exchange of the two names is as atomic as a rename over the older file, and spares the file system the flush
     // of the new content that such a rename costs. The older file is then the program's own under the part's name: it
     // is removed soon after, or after a kill when the program next starts.
-    std::optional<FileIdentity> olderIdentity;
-    if (!inPlace && hasOlder) {
-        olderIdentity = IdentityAt(Target);
-        // Only the file looked at above is exchanged, and nothing that has taken its name since.
-        if (!olderIdentity || olderIdentity->Device != older.st_dev || olderIdentity->Inode != older.st_ino)
-            olderIdentity.reset();
-        else if (Remover && olderIdentity != Older)
-            Remover->Own(Created, {*olderIdentity});
-    }
-    // The copy that an earlier call began over the target ends where the part takes the target's place after all.
-    const auto copied = [this] {
-        if (Overwriting && Remover)
-            Remover->Overwritten(Created);
-        Overwriting = false;
-    };
-    if (olderIdentity && Exchange(Created, Target)) {
-        copied();
+    if (Remover && older != Older)
+        Remover->Own(Created, {older});
+    if (Exchange(Created, Target)) {
+        Ended();
         // Removing the older file takes a file system longer than writing the new one.
         if (Remover)
-            Remover->RemoveLater(Created, *olderIdentity);
+            Remover->RemoveLater(Created, older);
         else
             unlink(Created.c_str());
-    } else if (!inPlace && rename(Created.c_str(), Target.c_str()) == 0) {
-        copied();
-        // Nothing of ours is left under the part's name, which another writer may take.
-        if (Remover)
-            Remover->Forget(Created);
-    } else {
-        // Also where the folder lets nobody but a file's owner replace it.
-        if (!hasOlder)
-            FailWith(inPlace ? ENOENT : errno);
-        // From the first byte written over the target until the last, the part is the only whole new content: it
-        // stays, recorded, and is finished from where a kill or a write error stops the copy. Its owner must be able
-        // to read it then, also where the target may only be written.
-        if (!(part.st_mode & S_IRUSR))
-            fchmod(File.Get(), (part.st_mode & ACCESSPERMS) | S_IRUSR);
-        CopyOver(File, Target, [this](const TDescriptor& target) {
-            if (Remover)
-                Remover->Overwriting(Created, File, Target, target);
+        return true;
+    }
+    // Where the file system cannot exchange, a rename replaces the older file, which must still be the one under the
+    // name. Where the folder lets nobody but a file's owner replace it, its content is written over instead.
+    if (IdentityAt(Target) != older)
+        FailWith(EEXIST);
+    if (rename(Created.c_str(), Target.c_str()) != 0)
+        return false;
+    Ended();
+    if (Remover)
+        Remover->Forget(Created);
+    return true;
+}
+
+void TFileBeside::WriteOver(const FileIdentity& older)
+{
+    const TDescriptor target = OpenFile(Target, O_WRONLY | O_NOFOLLOW);
+    if (!target)
+        FailWith(errno);
+    if (IdentityOf(target) != older)
+        FailWith(EEXIST);
+    // From the first byte written over the target until the last, the part is the only whole new content: it stays,
+    // recorded, and is finished from where a kill or a write error stops the copy. Its owner must be able to read it
+    // then, also where the target may only be written.
+    struct stat part = {};
+    if (fstat(File.Get(), &part) == 0 && !(part.st_mode & S_IRUSR))
+        fchmod(File.Get(), (part.st_mode & ACCESSPERMS) | S_IRUSR);
+    try {
+        CopyOver(File, target, [this](const TDescriptor& written) {
+            if (Remover && Overwriting)
+                Remover->Wrote(Created, written);
+            else if (Remover)
+                Remover->Overwriting(Created, File, Target, written);
             Overwriting = true;
         });
-        copied();
-        Dispose();
+    } catch (const std::system_error&) {
+        // What the failure left is the copy's own doing, for a later call or start to go on from.
+        if (Remover && Overwriting)
+            Remover->Wrote(Created, target);
+        throw;
     }
-    Created.clear();
-    File.Reset();
+    Ended();
+    Dispose();
+}
+
+void TFileBeside::Ended()
+{
+    // The copy that an earlier call began over the target ends where the part takes the target's place after all.
+    if (Overwriting && Remover)
+        Remover->Overwritten(Created);
+    Overwriting = false;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 /// A file that grows beside another, the target, and takes its place only once it is whole, so that until then (a
@@ -35,8 +36,10 @@ public:
     /// target's place: it exchanges names with the older file, which then goes to the remover, or is renamed where
     /// there is none or the file system cannot exchange. A target that this would cost its owner, its other names or
     /// its attributes, or that its folder lets nobody else replace, has its content written over instead, once the
-    /// room for the new content has been taken, so that a full disk leaves it as it was. Throws std::system_error;
-    /// where that stops the copy halfway, a later call or the remover's next start finishes it.
+    /// room for the new content has been taken, so that a full disk leaves it as it was. Only the file that is under
+    /// the target's name when this is called is replaced: one that takes the name meanwhile, and anything but a file,
+    /// fails with EEXIST. Throws std::system_error; where that stops the copy halfway, a later call or the remover's
+    /// next start finishes it.
     void TakePlace();
 
 private:
@@ -45,6 +48,17 @@ private:
     void Claim(const std::string& folder, mode_t mode);
     /// Removes the file.
     void Dispose();
+    /// Where no file is under the target's name: renames the part to it, unless a file takes it meanwhile.
+    void TakeEmptyPlace();
+    /// Gives the part the older file's owner, permissions and attributes. False where the older file is to keep them
+    /// itself, or its other names: its content is to be written over.
+    bool TakeOver(const struct stat& older);
+    /// Puts the part in the older file's place by name. False where the folder does not let it.
+    bool Replace(const FileIdentity& older);
+    /// Writes the part's content over the older file's.
+    void WriteOver(const FileIdentity& older);
+    /// The part has taken the target's place, by name or content.
+    void Ended();
 
     std::string Target;
     std::string Fallback;

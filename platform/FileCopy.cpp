@@ -100,26 +100,19 @@ bool CopyAttributes(const std::string& from, const TDescriptor& to)
     }
 }
 
-void CopyOver(const TDescriptor& from, const std::string& to,
-              const std::function<void(const TDescriptor& to)>& starting)
-{
-    const TDescriptor target = OpenFile(to, O_WRONLY);
-    if (!target)
-        FailWith(errno);
-    CopyOver(from, target, starting);
-}
-
-void CopyOver(const TDescriptor& from, const TDescriptor& to,
-              const std::function<void(const TDescriptor& to)>& starting)
+void CopyOver(const TDescriptor& from, const TDescriptor& to, const std::function<void(const TDescriptor& to)>& noting)
 {
     constexpr std::size_t PieceSize = 256 * 1024;
+    const auto noted = [&] {
+        if (noting)
+            noting(to);
+    };
     struct stat source = {};
     struct stat older = {};
     if (fstat(from.Get(), &source) != 0 || fstat(to.Get(), &older) != 0)
         FailWith(errno);
     Reserve(to, older, source.st_size);
-    if (starting)
-        starting(to);
+    noted();
     for (std::int64_t offset = 0;;) {
         const std::string piece = ReadAt(from, offset, PieceSize);
         if (piece.empty())
@@ -127,7 +120,11 @@ void CopyOver(const TDescriptor& from, const TDescriptor& to,
         if (!WriteAll(to, piece))
             FailWith(errno);
         offset += static_cast<std::int64_t>(piece.size());
+        noted();
     }
-    if (ftruncate(to.Get(), source.st_size) != 0 || fsync(to.Get()) != 0)
+    if (ftruncate(to.Get(), source.st_size) != 0)
+        FailWith(errno);
+    noted();
+    if (fsync(to.Get()) != 0)
         FailWith(errno);
 }

@@ -49,7 +49,8 @@ void TFileRemover::Overwriting(const std::string& part, const TDescriptor& partF
     const std::scoped_lock hold(Lock);
     const std::optional<FileIdentity> partIdentity = IdentityOf(partFile);
     const std::optional<FileIdentity> targetIdentity = IdentityOf(targetFile);
-    if (!partIdentity || !targetIdentity)
+    const std::optional<FileState> targetState = StateOf(targetFile);
+    if (!partIdentity || !targetIdentity || !targetState)
         return;
     std::vector<std::pair<std::string, FileIdentity>> superseded;
     for (const auto& [earlier, copy] : Record.Unfinished())
@@ -60,8 +61,17 @@ void TFileRemover::Overwriting(const std::string& part, const TDescriptor& partF
         Record.EndCopy(earlier);
         if (Unlink(earlier, file))
             Record.Clear(earlier, file);
+        const std::string& ended = earlier;
+        std::erase_if(Left, [&](const LeftCopy& left) { return left.Part == ended; });
     }
-    Record.BeginCopy(part, {*partIdentity, target, *targetIdentity});
+    Record.BeginCopy(part, {*partIdentity, target, *targetIdentity, *targetState});
+}
+
+void TFileRemover::Wrote(const std::string& part, const TDescriptor& targetFile)
+{
+    const std::scoped_lock hold(Lock);
+    if (const std::optional<FileState> state = StateOf(targetFile))
+        Record.Wrote(part, *state);
 }
 
 void TFileRemover::Overwritten(const std::string& part)
@@ -74,35 +84,55 @@ void TFileRemover::FinishCopy(const std::string& part, std::unique_lock<std::mut
 {
     const auto entry = Record.Unfinished().find(part);
     if (entry == Record.Unfinished().end() ||
-        std::ranges::find(Finishing, part, &std::pair<std::string, std::string>::first) != Finishing.end())
+        std::ranges::find(Finishing, part, &std::pair<std::string, std::string>::first) != Finishing.end() ||
+        std::ranges::find(Left, part, &LeftCopy::Part) != Left.end())
         return;
     const OwnFileRecord::Copy copy = entry->second;
     Finishing.emplace_back(part, copy.Target);
     hold.unlock();
-    enum class Outcome { Done, Void, Left } outcome = Outcome::Left;
+    enum class Outcome { Done, Void, Changed, Later } outcome = Outcome::Later;
+    const auto note = [&](const TDescriptor& written) {
+        const std::optional<FileState> state = StateOf(written);
+        hold.lock();
+        const bool noted = state && Record.Wrote(part, *state);
+        hold.unlock();
+        return noted;
+    };
     TDescriptor source = OpenFile(part, O_RDONLY | O_NOFOLLOW);
     if (!source || IdentityOf(source) != copy.Part) {
         // Nothing to finish it from, unless the part is there and could only not be opened now, or its folder is away.
-        if (FolderIsThere(part) && IdentityAt(part) != copy.Part)
+        if (FolderIsThere(part, copy.Part.Device) && IdentityAt(part) != copy.Part)
             outcome = Outcome::Void;
-    } else if (flock(source.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    } else if (!IsFree(source)) {
         // Another instance of the program, or a writer of this one, is still at it.
-    } else if (!FolderIsThere(copy.Target)) {
+    } else if (!FolderIsThere(copy.Target, copy.TargetFile.Device)) {
         // The drive or folder that holds the file is away for now.
     } else if (IdentityAt(copy.Target) != copy.TargetFile) {
         // The user has replaced or removed the file since: the part is no content of it.
         outcome = Outcome::Void;
     } else if (const TDescriptor target = OpenFile(copy.Target, O_WRONLY | O_NOFOLLOW);
-               target && IdentityOf(target) == copy.TargetFile) {
+               !target || IdentityOf(target) != copy.TargetFile) {
+        // Tried again later.
+    } else if (!copy.Left || StateOf(target) != copy.Left) {
+        // Something has written into it since, a restored copy or an edit perhaps, or a kill came between a piece and
+        // its note: what it holds now cannot be told from what the copy left.
+        outcome = Outcome::Changed;
+    } else if (!note(target)) {
+        // Where the record cannot note what the copy does, a failure would leave the file to be taken for changed.
+    } else {
         try {
-            CopyOver(source, target);
+            CopyOver(source, target, note);
             outcome = Outcome::Done;
         } catch (const std::system_error&) {
+            // What the failure left, also of a reservation that it gave back, is this copy's own doing.
+            note(target);
         }
     }
     hold.lock();
     std::erase(Finishing, std::pair(part, copy.Target));
-    if (outcome != Outcome::Left) {
+    if (outcome == Outcome::Changed)
+        Left.push_back({part, copy.Target});
+    if (outcome == Outcome::Done || outcome == Outcome::Void) {
         Record.EndCopy(part);
         if (Unlink(part, copy.Part))
             Record.Clear(part, copy.Part);
@@ -143,9 +173,15 @@ void TFileRemover::RemoveLeftover(const std::string& path, const std::vector<Fil
     if (!file)
         file = TDescriptor(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     const std::optional<FileIdentity> identity = IdentityOf(file);
-    if (identity && std::ranges::find(files, *identity) != files.end() &&
-        (flock(file.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK))
+    if (identity && std::ranges::find(files, *identity) != files.end() && IsFree(file))
         Remove(path, std::move(file));
+}
+
+bool TFileRemover::IsFree(const TDescriptor& file) const
+{
+    // A file system without locks tells nothing either way; where no other instance of the program can be at work,
+    // nothing else writes the program's files.
+    return flock(file.Get(), LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && Record.IsSole());
 }
 
 void TFileRemover::Settle(const std::string& path)
@@ -184,6 +220,14 @@ void TFileRemover::Finish()
     std::unique_lock hold(Lock);
     Changed.wait(hold, [this] { return Pending.empty() && !Working && Finishing.empty(); });
     Record.Compact();
+}
+
+std::vector<TFileRemover::LeftCopy> TFileRemover::TakeLeftCopies()
+{
+    const std::scoped_lock hold(Lock);
+    for (const LeftCopy& left : Left)
+        Record.DropCopy(left.Part);
+    return std::exchange(Left, {});
 }
 
 bool TFileRemover::Unlink(const std::string& path, const FileIdentity& file)

@@ -18,7 +18,9 @@
 ///
 /// A part whose content is written over its target in place stays, recorded as the source of that copy, until the copy
 /// is done; what a kill or a write error leaves half written is finished from it, on the thread, when the program next
-/// starts, or before its target or its name is next settled.
+/// starts, or before its target or its name is next settled. That is done only where the target is still as the copy
+/// left it: one that anything else has written into since, or that a kill stopped before the copy could note what it
+/// had written, is left as it is, and so is the part, for the user to judge.
 class TFileRemover
 {
 public:
@@ -36,10 +38,12 @@ public:
     void Forget(const std::string& path);
     /// To be called before the first byte of the part is written over the target, which is open to be written. Until
     /// Overwritten, the part is the source of that copy, not a file to remove. What an earlier copy over the same file
-    /// left unfinished would only write older content over this one: its part goes. Throws std::system_error where the
+    /// left unfinished would only write older content over this one: its part goes. Throws RecordFault where the
     /// record cannot take it.
     void Overwriting(const std::string& part, const TDescriptor& partFile, const std::string& target,
                      const TDescriptor& targetFile);
+    /// To be called after each piece of that copy, before the next is written.
+    void Wrote(const std::string& part, const TDescriptor& targetFile);
     /// The copy from the part is done: the part is the program's to remove again.
     void Overwritten(const std::string& part);
     /// Removes the path if it still holds the file, which is all of the program's under it.
@@ -53,6 +57,15 @@ public:
     /// Waits until everything that it was given is removed, and every copy that it was to finish is tried, and leaves
     /// the record short.
     void Finish();
+
+    /// A stopped copy that was not finished, since its target has changed since.
+    struct LeftCopy {
+        std::string Part;
+        std::string Target;
+        bool operator==(const LeftCopy&) const = default;
+    };
+    /// The copies left so since the last call, to be told to the user. The record forgets them, and their parts stay.
+    std::vector<LeftCopy> TakeLeftCopies();
 
 private:
     /// Of a path, or of a file whose path has gone already, and whose blocks are given back with its descriptor.
@@ -71,11 +84,14 @@ private:
     void Queue(Removal removal, std::unique_lock<std::mutex>& hold);
     /// Settle for the path as it is, a link not followed.
     void SettleExactly(const std::string& path, std::unique_lock<std::mutex>& hold);
-    /// Writes the part over its target where that is still the file that it was being written over, then removes the
-    /// part; where the target is not, only removes the part. Leaves both, and the record, where the copy fails again.
+    /// Writes the part over its target where that is still the file that it was being written over, as the copy left
+    /// it, then removes the part; where the target is another file, only removes the part. Leaves both, and the record,
+    /// where the copy fails again; and both, for the user, where the target has been written into since.
     void FinishCopy(const std::string& part, std::unique_lock<std::mutex>& hold);
     /// Unlinks the path where it holds the file.
     static bool Unlink(const std::string& path, const FileIdentity& file);
+    /// Whether no other writer holds the file: one that cannot be locked may be held where the record is shared.
+    bool IsFree(const TDescriptor& file) const;
     void Work(const std::stop_token& stop);
 
     std::mutex Lock;
@@ -87,5 +103,6 @@ private:
     bool Working = false;
     /// The parts whose copies are being finished, and their targets.
     std::vector<std::pair<std::string, std::string>> Finishing;
+    std::vector<LeftCopy> Left;
     std::jthread Worker;
 };

@@ -1,6 +1,7 @@
 #include "platform/TextLines.h"
 
 #include "platform/Descriptor.h"
+#include "platform/FileCalls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,20 +35,6 @@ constexpr const char* TooLarge = "It is too large";
 [[noreturn]] void FailToWrite(const std::string& path, const char* reason)
 {
     throw std::runtime_error("Cannot write \"" + path + "\": " + reason);
-}
-
-/// Also follows a link whose target does not exist yet.
-fs::path FollowLinks(fs::path path)
-{
-    constexpr int MaxLinks = 40;
-    for (int followed = 0; followed < MaxLinks; ++followed) {
-        std::error_code notLink;
-        const fs::path target = fs::read_symlink(path, notLink);
-        if (notLink)
-            break;
-        path = path.parent_path() / target;
-    }
-    return path;
 }
 
 /// The mode of the file that is about to be replaced, if there is one.
@@ -84,7 +71,7 @@ constexpr std::size_t LongestDraftStem = 200;
 
 fs::path DraftName(const fs::path& target)
 {
-    return target.parent_path() / ('.' + target.filename().string().substr(0, LongestDraftStem) + DraftMark +
+    return target.parent_path() / ('.' + ShortenedName(target.filename().string(), LongestDraftStem) + DraftMark +
                                    std::to_string(std::random_device()()));
 }
 
@@ -204,7 +191,7 @@ void WriteFile(const std::string& path, std::string_view content, FileAccess acc
 {
     const std::optional<mode_t> oldMode = CheckReplaceable(path);
     const std::optional<mode_t> keptMode = access == FileAccess::Normal ? oldMode : std::nullopt;
-    const fs::path target = FollowLinks(path);
+    const fs::path target = LinkTarget(path).value_or(path);
     const mode_t mode = keptMode ? *keptMode : CreationMode(access);
 
     std::optional<fs::path> draft = WriteUnnamedDraft(target, content, mode, keptMode, path);

@@ -1,7 +1,17 @@
+#include "platform/FileBeside.h"
+#include "platform/Shell.h"
 #include "tests/core/Rig.h"
 #include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 
 #include <array>
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 using namespace testing;
 
@@ -56,4 +66,52 @@ TEST(PartFileNames, AServersFileOfAPartsNameComesDownLikeAnyOther)
             EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up")));
         }
     }
+}
+
+// Where the program's record of its own files cannot be written, a file of two names, which would be written over in
+// place, stays as it was, and the failure names the record rather than the file.
+TEST_F(PartFiles, ADownloadThatTheRecordCannotNoteNamesTheRecord)
+{
+    PutRemote({{"a", Newer}});
+    PutFile(Target / "a", Older);
+    ASSERT_EQ(link((Target / "a").c_str(), (Target / "b").c_str()), 0);
+    const std::string record = DataFolderPath() + "parts.txt";
+    fs::create_directories(record);
+    Connect();
+    User.FileAnswer = FileAction::Overwrite;
+    Download({"a"});
+    EXPECT_TRUE(Downloaded() == (FileTree{{"a", Older}, {"b", Older}}));
+    EXPECT_THAT(LogText(), HasSubstr("cannot put it in place of " + Target / "a" + ": cannot write " + record +
+                                     ": Is a directory"));
+}
+
+// A copy over a file in place that a kill stopped, and that something has written into since, is not finished: the
+// next download says where its content is.
+TEST(PartFileNames, ADownloadTellsOfAStoppedCopyThatWasLeftUnfinished)
+{
+    const TempFolder local;
+    const std::string target = local / "file";
+    const std::string part = local / ".file.tessaro.part";
+    PutFile(target, Older);
+    ASSERT_EQ(link(target.c_str(), (local / "second name").c_str()), 0);
+    ForkedProcess([&] {
+        TFileRemover remover(DataFolderPath() + "parts.txt");
+        TFileBeside beside(target, {}, &remover);
+        PutFile(beside.Path(), Newer);
+        const rlimit limit{Older.size() / 2, RLIM_INFINITY};
+        signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        beside.TakePlace();
+    }).Wait();
+    ASSERT_TRUE(FileContent(part) == Newer);
+    ChangeInPlace(target, Older);
+
+    Rig rig;
+    rig.PutRemote({{"x", "x"}});
+    rig.Connect();
+    rig.Download({"x"});
+    EXPECT_THAT(rig.LogText(), HasSubstr("Left " + target + " as it is: it has changed since a copy over it stopped; " +
+                                         "the copy's content is in " + part));
+    EXPECT_TRUE(FileContent(target) == Older);
+    EXPECT_TRUE(FileContent(part) == Newer);
 }

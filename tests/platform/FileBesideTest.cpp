@@ -10,11 +10,14 @@
 #include <climits>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,6 +82,15 @@ TEST(FileBeside, ReplacesWhereALinkLeadsAndFitsALongName)
     struct stat link = {};
     EXPECT_TRUE(lstat((folder / "link").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
 
+    // A link that leads, by way of another, to where nothing is yet is written through, as opening it would be.
+    fs::create_symlink("real/new", folder / "hop");
+    fs::create_symlink("hop", folder / "dangling");
+    TFileBeside dangling(folder / "dangling");
+    PutFile(dangling.Path(), "new");
+    dangling.TakePlace();
+    EXPECT_EQ(FileContent(folder / "real/new"), "new");
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling") && fs::is_symlink(folder / "hop"));
+
     // Of a name of the longest kind, as much is kept as fits, and no character is cut in two.
     std::string name;
     while (name.size() + 3 <= NAME_MAX)
@@ -120,6 +132,61 @@ TEST(FileBeside, RefusesATargetThatCouldNotBeWrittenTo)
     EXPECT_EQ(TreeContent(folder.Path()), FileTree{});
 }
 
+// Only the file under the target's name as the part takes its place is replaced. A link that has taken the name since
+// is the user's, and so is where it leads: neither is renamed over nor written into.
+TEST(FileBeside, ReplacesNothingThatHasTakenTheTargetsNameSince)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "where the link leads to a file of two names" : "where the link leads to a file");
+        const TempFolder folder;
+        PutFile(folder / "file", "older");
+        PutFile(folder / "mine", "mine");
+        if (linked) {
+            ASSERT_EQ(link((folder / "mine").c_str(), (folder / "mine too").c_str()), 0);
+        }
+        {
+            TFileBeside beside(folder / "file");
+            PutFile(beside.Path(), "new");
+            fs::remove(folder / "file");
+            fs::create_symlink(folder / "mine", folder / "file");
+            try {
+                beside.TakePlace();
+                ADD_FAILURE() << "a link that took the name was replaced";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code(), std::errc::file_exists);
+            }
+        }
+        EXPECT_TRUE(fs::is_symlink(folder / "file"));
+        FileTree expected = {{"file", "mine"}, {"mine", "mine"}};
+        if (linked)
+            expected.insert({"mine too", "mine"});
+        EXPECT_EQ(TreeContent(folder.Path()), expected);
+    }
+}
+
+// A copy over a file in place that the record cannot note does not begin, and its failure names the record.
+TEST(FileBeside, BeginsNoCopyThatTheRecordCannotNoteAndSaysSo)
+{
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    fs::create_directory(record);
+    PutFile(folder / "file", "older");
+    ASSERT_EQ(link((folder / "file").c_str(), (home / "second name").c_str()), 0);
+    {
+        TFileRemover remover(record);
+        TFileBeside beside(folder / "file", {}, &remover);
+        PutFile(beside.Path(), "new");
+        try {
+            beside.TakePlace();
+            ADD_FAILURE() << "the copy began unrecorded";
+        } catch (const RecordFault& fault) {
+            EXPECT_EQ(fault.code(), std::errc::is_a_directory);
+            EXPECT_THAT(fault.what(), testing::StartsWith("cannot write " + record + ": "));
+        }
+    }
+    EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "older"}}));
+}
+
 namespace {
 
 /// Has the process killed at its next removal of a name, on whichever of its threads, before the name goes. False where
@@ -132,6 +199,21 @@ bool KilledAtTheNextRemoval()
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    const sock_fprog program = {.len = std::size(filter), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+}
+
+/// Has every lock that the process asks for fail with ENOLCK, as on a network file system without locks. False where
+/// it may not filter its own system calls.
+bool LocksFail()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog program = {.len = std::size(filter), .filter = filter};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
@@ -337,12 +419,13 @@ void LimitFiles(rlim_t size, bool killed = false)
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-/// Writes the content over the target in place, stopped after its first MiB.
-void WriteOverHalfway(TFileRemover& remover, const std::string& target, const std::string& content, bool killed)
+/// Writes the content over the target in place, stopped once it has written that much.
+void WriteOverHalfway(TFileRemover& remover, const std::string& target, const std::string& content, bool killed,
+                      rlim_t written = 1 << 20)
 {
     TFileBeside beside(target, {}, &remover);
     PutFile(beside.Path(), content);
-    LimitFiles(1 << 20, killed);
+    LimitFiles(written, killed);
     try {
         beside.TakePlace();
     } catch (const std::system_error&) {
@@ -369,61 +452,94 @@ void Require(bool condition)
 
 // Where a kill or a write error stops a file being written over in place, the file is part new and part old, and the
 // part is its only whole new content: it stays, and the next start finishes the copy from it, then takes it away. Where
-// the file is not the one that was being written over any more, the part only goes.
+// the file is not the one that was being written over any more, the part only goes. Where it is the same file but
+// something has written into it since, or the copy cannot show that nothing has, both stay, and the user is told.
 TEST(FileBeside, FinishesAtTheNextStartWhatAStoppedCopyOverAFileLeft)
 {
     const std::string older = RandomBytes(2 << 20, 1);
     const std::string newer = RandomBytes(2 << 20, 2);
-    enum class Then { Kept, StartWithoutRoom, StartWhileAway, Replaced, Removed };
+    const std::string mixture = newer.substr(0, 1 << 20) + older.substr(1 << 20);
+    enum class Then { Kept, StartWithoutRoom, StartUnableToWrite, StartWhileAway, Restored, Replaced, Removed };
     const struct {
         bool Killed;
+        rlim_t Written;
         Then Meanwhile;
         std::optional<std::string> Left;
+        bool PartStays;
     } cases[] = {
-        {true, Then::Kept, newer},
-        {false, Then::Kept, newer},
-        {true, Then::StartWithoutRoom, newer},
-        {true, Then::StartWhileAway, newer},
-        {true, Then::Replaced, "the user's"},
-        {false, Then::Removed, std::nullopt},
+        {true, 1 << 20, Then::Kept, newer, false},
+        {false, 1 << 20, Then::Kept, newer, false},
+        {true, 1 << 20, Then::StartWithoutRoom, newer, false},
+        {true, 1 << 20, Then::StartUnableToWrite, newer, false},
+        {true, 1 << 20, Then::StartWhileAway, newer, false},
+        {true, 1 << 20, Then::Restored, older, true},
+        {false, 1 << 20, Then::Restored, older, true},
+        // Killed in the middle of a piece, before the copy could note what it had written.
+        {true, (1 << 20) + 1000, Then::Kept, newer.substr(0, (1 << 20) + 1000) + older.substr((1 << 20) + 1000), true},
+        {true, 1 << 20, Then::Replaced, "the user's", false},
+        {false, 1 << 20, Then::Removed, std::nullopt, false},
     };
-    for (const auto& [killed, meanwhile, left] : cases) {
-        SCOPED_TRACE(testing::Message() << "killed " << killed << ", case " << static_cast<int>(meanwhile));
+    for (const auto& [killed, written, meanwhile, left, partStays] : cases) {
+        SCOPED_TRACE(testing::Message() << "killed " << killed << " after " << written << ", case "
+                                        << static_cast<int>(meanwhile));
         const TempFolder home, folder;
         const std::string record = home / "record";
         const std::string target = LinkedFile(folder, home, older);
+        const std::string part = folder / ".file.tessaro.part";
         ForkedProcess([&] {
             TFileRemover remover(record);
-            WriteOverHalfway(remover, target, newer, killed);
+            WriteOverHalfway(remover, target, newer, killed, written);
         }).Wait();
-        const std::string mixture = newer.substr(0, 1 << 20) + older.substr(1 << 20);
-        ASSERT_TRUE(FileContent(target) == mixture) << "the copy was not stopped halfway";
-        ASSERT_TRUE(FileContent(folder / ".file.tessaro.part") == newer);
+        ASSERT_TRUE(FileContent(target).substr(0, 1 << 20) == mixture.substr(0, 1 << 20))
+            << "the copy was not stopped halfway";
+        ASSERT_TRUE(FileContent(part) == newer);
 
-        if (meanwhile == Then::StartWithoutRoom) {
+        if (meanwhile == Then::StartWithoutRoom || meanwhile == Then::StartUnableToWrite) {
+            // Without room for the copy, or even for a rewritten record.
             ForkedProcess([&] {
-                LimitFiles(1 << 20);
+                LimitFiles(meanwhile == Then::StartWithoutRoom ? 1 << 20 : 32);
                 TFileRemover{record};
             }).Wait();
             ASSERT_TRUE(FileContent(target) == mixture);
-            ASSERT_TRUE(FileContent(folder / ".file.tessaro.part") == newer);
+            ASSERT_TRUE(FileContent(part) == newer);
         } else if (meanwhile == Then::StartWhileAway) {
             // As a drive that is not mounted yet.
             fs::rename(folder.Path(), folder.Path() + ".away");
             TFileRemover{record};
             fs::rename(folder.Path() + ".away", folder.Path());
             ASSERT_TRUE(FileContent(target) == mixture);
+        } else if (meanwhile == Then::Restored) {
+            // Written back into the same file, which is then given its earlier modification time again.
+            struct stat before = {};
+            ASSERT_EQ(stat(target.c_str(), &before), 0);
+            ChangeInPlace(target, older);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
         } else if (meanwhile == Then::Replaced) {
             PutFile(folder / "new", "the user's");
             fs::rename(folder / "new", target);
         } else if (meanwhile == Then::Removed) {
             fs::remove(target);
         }
-        TFileRemover{record};
-        EXPECT_TRUE(TreeContent(folder.Path()) == (left ? FileTree{{"file", *left}} : FileTree{}));
+        std::vector<TFileRemover::LeftCopy> told;
+        {
+            TFileRemover remover(record);
+            remover.Finish();
+            told = remover.TakeLeftCopies();
+        }
+        FileTree expected = left ? FileTree{{"file", *left}} : FileTree{};
+        if (partStays)
+            expected.insert({".file.tessaro.part", newer});
+        EXPECT_TRUE(TreeContent(folder.Path()) == expected);
+        using Told = std::vector<TFileRemover::LeftCopy>;
+        EXPECT_TRUE(told == (partStays ? Told{{part, target}} : Told{}));
         if (left == newer) {
             EXPECT_TRUE(FileContent(home / "second name") == newer);
         }
+        // Once told, such a copy is the user's to settle; the part is no file of the program's to take away.
+        TFileRemover{record};
+        EXPECT_TRUE(TreeContent(folder.Path()) == expected);
+        EXPECT_FALSE(fs::exists(record));
     }
 }
 
@@ -463,4 +579,104 @@ TEST(FileBeside, TriesAStoppedCopyAgainBeforeItsFileIsNextJudgedOrReplaced)
         EXPECT_TRUE(TreeContent(folder.Path()) == (FileTree{{"file", room ? newer : newest}}));
         EXPECT_FALSE(fs::exists(record));
     }
+}
+
+// A stopped copy over a file at the root of a drive waits while the drive is not mounted: the empty folder that it is
+// mounted on then is on another device, and no folder of the file's.
+TEST(FileBeside, KeepsAStoppedCopyWhileItsDriveIsNotMounted)
+{
+    const std::string older = RandomBytes(2 << 20, 1);
+    const std::string newer = RandomBytes(2 << 20, 2);
+    const TempFolder home, drive, mountPoint;
+    const SmallFileSystem disk(drive.Path(), 16 << 20);
+    if (!disk.Holds())
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    const auto mounted = [&](bool on) {
+        return on ? mount(drive.Path().c_str(), mountPoint.Path().c_str(), nullptr, MS_BIND, nullptr) == 0
+                  : umount2(mountPoint.Path().c_str(), MNT_DETACH) == 0;
+    };
+    ASSERT_TRUE(mounted(true));
+    const std::string record = home / "record";
+    const std::string target = mountPoint / "file";
+    PutFile(target, older);
+    ASSERT_EQ(link(target.c_str(), (mountPoint / "second name").c_str()), 0);
+    ForkedProcess([&] {
+        TFileRemover remover(record);
+        WriteOverHalfway(remover, target, newer, true);
+    }).Wait();
+
+    ASSERT_TRUE(mounted(false));
+    ASSERT_TRUE(fs::is_empty(mountPoint.Path()));
+    TFileRemover{record};
+    ASSERT_TRUE(mounted(true));
+    TFileRemover{record};
+    EXPECT_TRUE(TreeContent(mountPoint.Path()) == (FileTree{{"file", newer}, {"second name", newer}}));
+    mounted(false);
+}
+
+// Without birth times, a file that the user has removed and written anew may have the device and inode of the one that
+// a copy was stopped over. It has been written since: it stays as it is, and so does the part, and the user is told.
+TEST(FileBeside, LeavesAFileWrittenAnewWhereAStoppedCopyWasOver)
+{
+    const std::string older = RandomBytes(2 << 20, 1);
+    const std::string newer = RandomBytes(2 << 20, 2);
+    const TempFolder home, images, folder;
+    const FileSystemWithoutBirthTimes disk(folder.Path(), images.Path());
+    if (!disk.Holds())
+        GTEST_SKIP() << disk.Reason;
+    const std::string record = home / "record";
+    const std::string target = folder / "file";
+    const std::string part = folder / ".file.tessaro.part";
+    PutFile(target, older);
+    ASSERT_EQ(link(target.c_str(), (folder / "second name").c_str()), 0);
+    ForkedProcess([&] {
+        TFileRemover remover(record);
+        WriteOverHalfway(remover, target, newer, true);
+    }).Wait();
+    ASSERT_TRUE(FileContent(part) == newer);
+
+    const std::optional<FileIdentity> stopped = IdentityAt(target);
+    struct stat before = {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    fs::remove(target);
+    fs::remove(folder / "second name");
+    // The file system keeps its times in whole seconds.
+    while (time(nullptr) <= before.st_ctim.tv_sec)
+        sched_yield();
+    PutFile(target, older);
+    ASSERT_EQ(IdentityAt(target), stopped) << "the new file did not take the inode of the one that it replaced";
+
+    TFileRemover remover(record);
+    remover.Finish();
+    EXPECT_TRUE(remover.TakeLeftCopies() == (std::vector<TFileRemover::LeftCopy>{{part, target}}));
+    EXPECT_TRUE(TreeContent(folder.Path()) == (FileTree{{"file", older}, {".file.tessaro.part", newer}}));
+}
+
+// Where locks fail, the program cannot tell whether another instance keeps the same record: none rewrites it from
+// what it knows itself, which would lose the copy that the other has begun since.
+TEST(FileBeside, KeepsWhatAnotherInstanceRecordedWhereLocksFail)
+{
+    if (!ForkedProcess([] {
+             if (!LocksFail())
+                 throw std::runtime_error("no filter");
+         }).Wait())
+        GTEST_SKIP() << "this system lets no process filter its own system calls";
+    const std::string older = RandomBytes(2 << 20, 1);
+    const std::string newer = RandomBytes(2 << 20, 2);
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    const std::string target = LinkedFile(folder, home, older);
+    ForkedProcess([&] {
+        LocksFail();
+        TFileRemover first(record);
+        std::optional<TFileRemover> second(std::in_place, record);
+        WriteOverHalfway(first, target, newer, false);
+        LimitFiles(RLIM_INFINITY);
+        second.reset();
+        kill(getpid(), SIGKILL);
+    }).Wait();
+    ASSERT_TRUE(FileContent(target) != newer);
+
+    TFileRemover{record};
+    EXPECT_TRUE(TreeContent(folder.Path()) == (FileTree{{"file", newer}}));
 }

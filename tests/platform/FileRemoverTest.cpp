@@ -102,7 +102,13 @@ TEST(FileRemover, TakesAwayWhatAKilledRunLeftAndNothingElse)
     PutFile(record, line.substr(0, line.size() - 1) + line);
     TFileRemover{record};
     EXPECT_TRUE(fs::exists(folder / "torn"));
-    PutFile(record, line);
+    // A path with a NUL, escaped or not, is no path of a file, nor the path cut short there; the lines after it count.
+    const std::string withNul =
+        line.substr(0, line.size() - 1) + "%00x\n" + line.substr(0, line.size() - 1) + std::string("\0x\n", 3);
+    PutFile(record, withNul);
+    TFileRemover{record};
+    EXPECT_TRUE(fs::exists(folder / "torn"));
+    PutFile(record, withNul + line);
     TFileRemover{record};
     EXPECT_FALSE(fs::exists(folder / "torn"));
 }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
@@ -134,6 +135,28 @@ TEST(TextLines, AKilledWriterLeavesTheOldFileAndNoWriteTakesAUsersFileForADraft)
         ASSERT_TRUE(Write(folder / "file", "new", withoutUnnamedFiles, RLIM_INFINITY));
         expectBeside("new");
     }
+}
+
+// However long the file's name, the draft that a kill leaves is named for it in whole characters.
+TEST(TextLines, AKilledWritersDraftKeepsItsFilesNameInWholeCharacters)
+{
+    if (!ForkedProcess([] {
+             if (!RefuseUnnamedFiles())
+                 throw std::runtime_error("no filter");
+         }).Wait())
+        GTEST_SKIP() << "this system lets no process filter its own system calls";
+    const TempFolder folder;
+    std::string name = "a";
+    while (name.size() + 3 <= NAME_MAX)
+        name += "\xE2\x82\xAC"; // €, of three bytes
+    PutFile(folder / name, "old");
+    EXPECT_FALSE(Write(folder / name, RandomBytes(100), true, 10));
+    FileTree left = TreeContent(folder.Path());
+    ASSERT_EQ(left.size(), 2U);
+    left.erase(name);
+    const std::string draft = left.begin()->first;
+    // As many as fit in 200 bytes.
+    EXPECT_EQ(draft.substr(0, draft.find(".tessaro-")), '.' + name.substr(0, 1 + 66 * 3));
 }
 
 TEST(TextLines, RefusesWhatIsNoOrdinaryFileOrTooLargeAndNamesIt)

@@ -6,13 +6,19 @@
 #include <random>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -101,6 +107,93 @@ SmallFileSystem::SmallFileSystem(std::string folder, std::size_t bytes) : Folder
 SmallFileSystem::~SmallFileSystem()
 {
     if (Mounted)
+        umount2(Folder.c_str(), MNT_DETACH);
+}
+
+namespace {
+
+bool Ran(std::vector<std::string> command)
+{
+    std::vector<char*> arguments;
+    for (std::string& argument : command)
+        arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const bool spawned = posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    return spawned && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+/// A loop device over the image, open, which lets the image go once it is closed and unmounted; none where there is
+/// none to take.
+std::pair<int, std::string> LoopDevice(const std::string& image, const std::string& nodeFolder)
+{
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int file = open(image.c_str(), O_RDWR | O_CLOEXEC);
+    std::pair<int, std::string> device = {-1, {}};
+    // Other processes take free devices too.
+    for (int tries = 0; tries < 20 && control >= 0 && file >= 0 && device.first < 0; ++tries) {
+        const int number = ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0)
+            break;
+        std::string node = "/dev/loop" + std::to_string(number);
+        if (access(node.c_str(), F_OK) != 0) {
+            node = nodeFolder + "/loop" + std::to_string(number);
+            mknod(node.c_str(), S_IFBLK | 0600, makedev(7, number));
+        }
+        const int loop = open(node.c_str(), O_RDWR | O_CLOEXEC);
+        loop_config config = {};
+        config.fd = file;
+        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        if (loop >= 0 && ioctl(loop, LOOP_CONFIGURE, &config) == 0)
+            device = {loop, node};
+        else if (loop >= 0)
+            close(loop);
+    }
+    if (file >= 0)
+        close(file);
+    if (control >= 0)
+        close(control);
+    return device;
+}
+
+} // namespace
+
+FileSystemWithoutBirthTimes::FileSystemWithoutBirthTimes(std::string folder, const std::string& imageFolder)
+    : Folder(std::move(folder))
+{
+    const std::string image = imageFolder + "/ext4.image";
+    {
+        std::ofstream file(image, std::ios::binary);
+    }
+    if (truncate(image.c_str(), 32 << 20) != 0 || !Ran({"mkfs.ext4", "-q", "-F", "-I", "128", image})) {
+        Reason = "mkfs.ext4 cannot make a file system here";
+        return;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        Reason = "this process may not have mounts of its own";
+        return;
+    }
+    const auto [loop, device] = LoopDevice(image, imageFolder);
+    if (loop < 0) {
+        Reason = "this process may not set up a loop device";
+        return;
+    }
+    if (mount(device.c_str(), Folder.c_str(), "ext4", MS_NOSUID | MS_NODEV, nullptr) != 0)
+        Reason = "this process may not mount an ext4 file system";
+    // The mount holds the device from now on.
+    close(loop);
+}
+
+FileSystemWithoutBirthTimes::~FileSystemWithoutBirthTimes()
+{
+    if (Holds())
         umount2(Folder.c_str(), MNT_DETACH);
 }
 

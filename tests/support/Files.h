@@ -46,6 +46,25 @@ private:
     bool Mounted = false;
 };
 
+/// A file system whose files have no birth time, as on an ext4 made with inodes of 128 bytes, from an image below
+/// `imageFolder` and mounted over a folder in a mount namespace of this process alone. Without a birth time, a file
+/// that is created after another was removed may have all that tells the other apart: its device and inode. Where this
+/// process may not make or mount one, Holds() is false and the reason says why.
+class FileSystemWithoutBirthTimes
+{
+public:
+    FileSystemWithoutBirthTimes(std::string folder, const std::string& imageFolder);
+    ~FileSystemWithoutBirthTimes();
+    FileSystemWithoutBirthTimes(const FileSystemWithoutBirthTimes&) = delete;
+    FileSystemWithoutBirthTimes& operator=(const FileSystemWithoutBirthTimes&) = delete;
+
+    bool Holds() const { return Reason.empty(); }
+    std::string Reason;
+
+private:
+    std::string Folder;
+};
+
 /// Creates the missing folders of the path too.
 void PutFile(const std::string& path, const std::string& content);
 void PutTree(const std::string& folder, const FileTree& tree);
