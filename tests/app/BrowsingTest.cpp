@@ -2,6 +2,8 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/RealServers.h"
 
+#include <filesystem>
+
 using namespace testing;
 
 namespace {
@@ -55,7 +57,7 @@ protected:
     const RealFtpServer Real{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(, RenamingOnARealServer, Values(FtpServerKind::Vsftpd, FtpServerKind::Pyftpdlib),
+INSTANTIATE_TEST_SUITE_P(, RenamingOnARealServer, ValuesIn(AllFtpServerKinds),
                          [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Browsing, OddNamesAreShownEnteredAndRenamed)
@@ -86,6 +88,27 @@ TEST_F(Renaming, ReplacesNoOtherEntryOfTheFolder)
 TEST_P(RenamingOnARealServer, ReplacesNoOtherEntryOfTheFolder)
 {
     RenameEachWay(Real.Root() / "ren");
+}
+
+// The server says that it has left entries out, and b.txt is one of them.
+TEST_F(Renaming, ReplacesNoEntryThatAListingCutShortLeavesOut)
+{
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/b.txt", "precious B"}};
+    PutTree(Server.Root().Path(), tree);
+    Connect();
+    DoubleClickRow(RemoteView(), "ren");
+    Server.On("LIST", {.Listing = "-rw-r--r--    1 ftp      ftp             6 Jan 01 10:00 a.txt\r\n",
+                       .FinalReply = "226 Directory send OK, listing truncated to 1 entries."});
+    PressKey(Qt::Key_F5);
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre("..", "a.txt"));
+
+    ClickRow(RemoteView(), "a.txt");
+    User.Enters("b.txt");
+    PressKey(Qt::Key_F2);
+    EXPECT_EQ(TreeContent(Server.Root().Path()), tree);
+    EXPECT_THAT(LogLinesWith("Nothing was done: "),
+                ElementsAre("Nothing was done: renaming a.txt to b.txt would replace b.txt."));
+    EXPECT_THAT(LogLinesWith("RNFR"), IsEmpty());
 }
 
 TEST_F(Browsing, EveryWayBetweenFolders)
