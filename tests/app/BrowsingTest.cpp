@@ -111,6 +111,39 @@ TEST_F(Renaming, ReplacesNoEntryThatAListingCutShortLeavesOut)
     EXPECT_THAT(LogLinesWith("RNFR"), IsEmpty());
 }
 
+// A folder of the new name is found by entering it. Where the server does not come back, the window shows where it
+// is, and a download of all takes what is there.
+TEST_F(Renaming, AfterACheckThatCannotGoBackTheWindowShowsWhereTheServerIs)
+{
+    PutTree(Server.Root().Path(), {{"back/f.txt", "f"}, {"back/g.txt", "g"}, {"plain/x.txt", "x"}});
+    Connect();
+    DoubleClickRow(RemoteView(), "back");
+    Server.Once("CWD /back", {.Reply = "550 Not now."});
+    ClickRow(RemoteView(), "f.txt");
+    User.Enters("../plain");
+    PressKey(Qt::Key_F2);
+    EXPECT_THAT(LogLinesWith("Nothing was done: "),
+                ElementsAre("Nothing was done: renaming f.txt to ../plain would replace ../plain (the server did not "
+                            "go back to /back)."));
+    EXPECT_EQ(ShownFolder(), "/plain/");
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre("..", "x.txt"));
+
+    User.Answers("Download ALL Files", QMessageBox::Yes).Works("Form6", [](QWidget& dialog) {
+        Click(dialog, "BitBtn1");
+    });
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(TreeContent(Local.Path()), (FileTree{{"x.txt", "x"}}));
+
+    // Where there is nothing, the download asks nothing and says so.
+    std::filesystem::create_directory(Server.Root() / "empty");
+    DoubleClickRow(RemoteView(), "..");
+    DoubleClickRow(RemoteView(), "empty");
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre(".."));
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_THAT(LogLinesWith("Nothing to download"),
+                ElementsAre("Nothing to download: the list shows no entries of /empty."));
+}
+
 TEST_F(Browsing, EveryWayBetweenFolders)
 {
     PutFile(Server.Root() / "a/b/c/file", "");
