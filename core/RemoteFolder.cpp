@@ -94,7 +94,10 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
         return NameAnswer{NameAnswer::Unknown, Ftp.IsOpen() ? "the server does not say whether " + name + " exists"
                                                             : "the connection was lost"};
     };
-    if (RefreshBusy || home.empty() || !Ftp.IsOpen())
+    // A folder of that name is found by entering it, and without a folder to come back to, the server would stay.
+    if (home.empty() && Ftp.IsOpen())
+        return {NameAnswer::Unknown, "the server does not say which folder it is in"};
+    if (RefreshBusy || !Ftp.IsOpen())
         return cannotTell();
     // No listing may run while the server is in another folder.
     std::optional<QScopedValueRollback<bool>> busy(std::in_place, RefreshBusy, true);

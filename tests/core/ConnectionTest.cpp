@@ -250,6 +250,15 @@ TEST_F(Browsing, AfterARenameCheckThatCannotGoBackTheListShowsWhereTheServerIs)
                                      "entries are not known)"));
     EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "");
     EXPECT_THAT(RowNames(), IsEmpty());
+
+    // Its rows, listed again, have no folder to come back to after a CWD.
+    Link.Folder.RefreshRemoteList();
+    User.Typed = {"y"};
+    Navigation.AskAndRename(Select({"x"}).front());
+    EXPECT_EQ(Remote(), tree);
+    EXPECT_THAT(LogText(),
+                HasSubstr("$Nothing was done: renaming x to y might replace an entry (the server does not say "
+                          "which folder it is in)"));
 }
 
 TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
