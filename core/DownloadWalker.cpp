@@ -15,6 +15,13 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
     Batch batch(session, Op::Download);
     if (!HoldsRealEntries(selection)) {
         selection = session.Folder.List.Rows();
+        if (!HoldsRealEntries(selection)) {
+            const std::string& folder = session.Folder.CurrentRemoteDir();
+            session.Logbook.AddLog(folder.empty()
+                                       ? "$Nothing to download: the entries of the server's folder are not known"
+                                       : "$Nothing to download: the list shows no entries of " + folder);
+            return;
+        }
         if (!session.User.Confirm({session.Lang.LangText(Text::DownloadAllQuestion)}))
             return;
     }

@@ -4,6 +4,7 @@
 #include "core/LocalFiles.h"
 #include "core/Session.h"
 #include "core/Texts.h"
+#include "platform/Bytes.h"
 
 namespace {
 
@@ -136,26 +137,40 @@ std::string Navigator::RenameFault(const std::string& oldName, const std::string
     const auto [folder, name] = PlaceOf(newName);
     if (name.empty() || name == "." || name == "..")
         return "would replace " + newName;
-    const std::string here = Link.Folder.CurrentRemoteDir();
-    FolderContents there;
-    if (!folder.empty()) {
-        there = Link.Folder.ListElsewhere(folder);
-        if (!there.Fault.empty())
-            return "might replace an entry there (" + there.Fault + ")";
-    }
-    // Where the name leads is the server's word: through a link, "link/.." may be another folder than this one.
-    const bool staysHere = folder.empty() || there.Folder == here;
-    if (staysHere) {
-        // The rows that the user saw count, and any listed since. The entry's own row is no other entry, as when
-        // only the letter case changes.
+    // Servers differ on whether a path that begins with "~" starts from a home folder, even from one command to the
+    // next, so the folder that a question finds need not be the one that RNTO writes into.
+    if (newName.starts_with('~'))
+        return "might replace an entry (servers differ on where a name that begins with ~ leads)";
+    if (folder.empty()) {
+        // The rows that the user saw count, and any listed since, in any letter case, as a server may ignore it. The
+        // entry's own row is no other entry, as when only the letter case changes.
         std::ranges::copy(Link.Folder.List.Rows(), std::back_inserter(rows));
-        std::ranges::move(there.Rows, std::back_inserter(rows));
         std::erase_if(rows, [&](const RemoteEntry& row) { return row.OwnName() == oldName; });
-    } else {
-        rows = std::move(there.Rows);
+        if (const std::optional<std::string> taken = EntryNamed(rows, name))
+            return "would replace " + *taken;
     }
-    const std::optional<std::string> taken = EntryNamed(rows, name);
-    return taken ? "would replace " + (folder.empty() ? "" : JoinPath(folder, "")) + *taken : "";
+    // No listing shows that a name is free: many leave dot files out, and some are cut short. So the server is asked
+    // about the name as RNTO will send it, and without an end slash, which some servers drop.
+    std::vector<std::string> asked = {newName};
+    if (const std::string trimmed = WithoutEndSlash(newName); trimmed != newName)
+        asked.push_back(trimmed);
+    for (const std::string& path : asked) {
+        const NameAnswer answer = Link.Folder.AskAbout(path);
+        const std::string note = answer.Note.empty() ? "" : " (" + answer.Note + ")";
+        switch (answer.Is) {
+        case NameAnswer::Free:
+            continue;
+        case NameAnswer::Unknown:
+            return "might replace an entry" + note;
+        case NameAnswer::Taken:
+            // A server that ignores letter case finds the entry itself under its new spelling.
+            if (folder.empty() && LowerCase(name) == LowerCase(oldName))
+                return "might replace an entry (the server does not tell " + name + " from " + oldName +
+                       (answer.Note.empty() ? "" : "; " + answer.Note) + ")";
+            return "would replace " + path + note;
+        }
+    }
+    return "";
 }
 
 std::string Navigator::AskName(Text caption, Text prompt, const std::string& preset)

@@ -32,7 +32,7 @@ private:
     void Run(Op name, const std::function<bool()>& command);
 
     /// Why the entry may not be given the new name, beside the rows that the user saw; empty where it may. Asks the
-    /// server for the entries of another folder that the name leads to.
+    /// server about the new name itself.
     std::string RenameFault(const std::string& oldName, const std::string& newName, RemoteEntries rows);
 
     /// Empty when the user enters nothing new, and when the server is no longer in the folder that was on screen.

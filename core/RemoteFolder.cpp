@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 
 #include <filesystem>
+#include <optional>
 
 RemoteFolder::RemoteFolder(FtpCommands& ftp, const OperationState& state) : Ftp(ftp), State(state) {}
 
@@ -86,43 +87,45 @@ void RemoteFolder::ShowRows(RemoteEntries rows)
     List.SetRows(std::move(rows));
 }
 
-FolderContents RemoteFolder::ListElsewhere(const std::string& path)
+NameAnswer RemoteFolder::AskAbout(const std::string& name)
 {
     const std::string home = CurrentRemoteDir_;
-    if (RefreshBusy || home.empty() || !Ftp.IsOpen())
-        return {{}, {}, "folder " + path + " cannot be listed"};
-    const QScopedValueRollback busy(RefreshBusy, true);
+    const auto cannotTell = [&] {
+        return NameAnswer{NameAnswer::Unknown, Ftp.IsOpen() ? "the server does not say whether " + name + " exists"
+                                                            : "the connection was lost"};
+    };
+    // A folder of that name is found by entering it, and without a folder to come back to, the server would stay.
+    if (home.empty() && Ftp.IsOpen())
+        return {NameAnswer::Unknown, "the server does not say which folder it is in"};
+    if (RefreshBusy || !Ftp.IsOpen())
+        return cannotTell();
+    // No listing may run while the server is in another folder.
+    std::optional<QScopedValueRollback<bool>> busy(std::in_place, RefreshBusy, true);
 
-    // The server goes there, so that it finds the folder as it finds it in a path of any command. Some servers read
-    // the path of a listing as a pattern, which can match another folder.
-    if (!Ftp.Cwd(path))
-        return {{}, {}, Ftp.IsOpen() ? "folder " + path + " cannot be entered" : "the connection was lost"};
-    const std::optional<std::string> there = Ftp.Pwd();
-    const std::string file = DataFolder() + "ftpdir.txt";
-    const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
-    Ftp.SendType(false);
-    const bool received = Ftp.Dir(file) && Ftp.IsOpen() && !State.AbortRequested();
-    const bool partial = Ftp.WasListingPartial();
-    Ftp.SendType(true);
+    // SIZE finds a file, and CWD a folder. Where there is neither, both are answered with 550; any other refusal
+    // tells nothing. Some servers measure only in binary mode.
+    Ftp.EnsureBinary();
+    if (Ftp.Size(name) || (Ftp.IsOpen() && Ftp.KFTP.ReplyCode() == 213))
+        return {NameAnswer::Taken, {}};
+    if (!Ftp.WasNotFound())
+        return cannotTell();
+    if (!Ftp.Cwd(name) && !(Ftp.IsOpen() && Ftp.KFTP.ReplyCode() / 100 == 2))
+        return Ftp.WasNotFound() ? NameAnswer{NameAnswer::Free, {}} : cannotTell();
+
     const std::optional<std::string> back = Ftp.Cwd(home) ? Ftp.Pwd() : std::nullopt;
     if (!Ftp.IsOpen())
-        return {{}, {}, "the connection was lost"};
-    if (!back || WithoutEndSlash(*back) != home) {
-        // Rows of a folder that the server may not be in would let a later command act on a name elsewhere.
-        if (!Locate())
-            Forget();
-        return {{}, {}, "the server did not go back to " + home};
+        return {NameAnswer::Taken, "the connection was lost"};
+    if (back && WithoutEndSlash(*back) == home)
+        return {NameAnswer::Taken, {}};
+    // The rows on screen are no longer those of the folder that the server is in.
+    busy.reset();
+    if (Locate()) {
+        RefreshRemoteList();
+        return {NameAnswer::Taken, "the server did not go back to " + home};
     }
-    if (!there)
-        return {{}, {}, "the server does not say where folder " + path + " is"};
-    if (!received)
-        return {{}, {}, "folder " + path + " cannot be listed"};
-    if (partial)
-        return {{}, {}, "the server does not list all of folder " + path};
-    RemoteEntries rows = ParseListing(ReadFile(file), QDate::currentDate());
-    if (!std::ranges::all_of(rows, IsInLongStyle))
-        return {{}, {}, "the listing of folder " + path + " cannot be read"};
-    return {WithoutEndSlash(*there), std::move(rows), {}};
+    Forget();
+    return {NameAnswer::Taken,
+            "the server did not go back to " + home + ", and does not say where it is, so its entries are not known"};
 }
 
 bool RemoteFolder::FetchRows()

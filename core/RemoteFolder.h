@@ -21,12 +21,12 @@ struct ListingResult {
     explicit operator bool() const { return Located && Listed; }
 };
 
-struct FolderContents {
-    /// As the server names it, which tells where a link has led.
-    std::string Folder;
-    RemoteEntries Rows;
-    /// Why the rows may not be all of the folder's entries. Empty where they are.
-    std::string Fault;
+/// What the server says of a name, asked as a command would send it.
+struct NameAnswer {
+    enum State { Free, Taken, Unknown };
+    State Is = Unknown;
+    /// Why the answers tell nothing, or that the question left the server elsewhere. Empty where neither is so.
+    std::string Note;
 };
 
 /// The folder that the server is in, and its entries. All changes of folder go through here, so that the list can
@@ -55,10 +55,10 @@ public:
     /// When the listing fails, the rows stay as they were; when it is cancelled, only ".." stays where there is one.
     ListingResult RefreshRemoteList();
 
-    /// The entries of another folder, which the list does not show. The server comes back to this folder; where it
-    /// does not, the fault says so and this becomes the folder that the server is in, or where the server does not say
-    /// which that is, no folder with no rows.
-    FolderContents ListElsewhere(const std::string& path);
+    /// Whether an entry of that name exists, in whichever folder the server finds it. A listing is no proof, since many
+    /// servers leave dot files out. Where the question takes the server into a folder of that name and it does not
+    /// come back, the list follows it to the folder that it names, or to none where it does not say.
+    NameAnswer AskAbout(const std::string& name);
 
     /// No rows, and no listing has been tried that would explain why.
     bool AwaitsListing() const { return List.Rows().empty() && !RemoteListEmpty; }

@@ -2,6 +2,8 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/RealServers.h"
 
+#include <filesystem>
+
 using namespace testing;
 
 namespace {
@@ -55,7 +57,7 @@ protected:
     const RealFtpServer Real{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(, RenamingOnARealServer, Values(FtpServerKind::Vsftpd, FtpServerKind::Pyftpdlib),
+INSTANTIATE_TEST_SUITE_P(, RenamingOnARealServer, ValuesIn(AllFtpServerKinds),
                          [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Browsing, OddNamesAreShownEnteredAndRenamed)
@@ -86,6 +88,60 @@ TEST_F(Renaming, ReplacesNoOtherEntryOfTheFolder)
 TEST_P(RenamingOnARealServer, ReplacesNoOtherEntryOfTheFolder)
 {
     RenameEachWay(Real.Root() / "ren");
+}
+
+// The server says that it has left entries out, and b.txt is one of them.
+TEST_F(Renaming, ReplacesNoEntryThatAListingCutShortLeavesOut)
+{
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/b.txt", "precious B"}};
+    PutTree(Server.Root().Path(), tree);
+    Connect();
+    DoubleClickRow(RemoteView(), "ren");
+    Server.On("LIST", {.Listing = "-rw-r--r--    1 ftp      ftp             6 Jan 01 10:00 a.txt\r\n",
+                       .FinalReply = "226 Directory send OK, listing truncated to 1 entries."});
+    PressKey(Qt::Key_F5);
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre("..", "a.txt"));
+
+    ClickRow(RemoteView(), "a.txt");
+    User.Enters("b.txt");
+    PressKey(Qt::Key_F2);
+    EXPECT_EQ(TreeContent(Server.Root().Path()), tree);
+    EXPECT_THAT(LogLinesWith("Nothing was done: "),
+                ElementsAre("Nothing was done: renaming a.txt to b.txt would replace b.txt."));
+    EXPECT_THAT(LogLinesWith("RNFR"), IsEmpty());
+}
+
+// A folder of the new name is found by entering it. Where the server does not come back, the window shows where it
+// is, and a download of all takes what is there.
+TEST_F(Renaming, AfterACheckThatCannotGoBackTheWindowShowsWhereTheServerIs)
+{
+    PutTree(Server.Root().Path(), {{"back/f.txt", "f"}, {"back/g.txt", "g"}, {"plain/x.txt", "x"}});
+    Connect();
+    DoubleClickRow(RemoteView(), "back");
+    Server.Once("CWD /back", {.Reply = "550 Not now."});
+    ClickRow(RemoteView(), "f.txt");
+    User.Enters("../plain");
+    PressKey(Qt::Key_F2);
+    EXPECT_THAT(LogLinesWith("Nothing was done: "),
+                ElementsAre("Nothing was done: renaming f.txt to ../plain would replace ../plain (the server did not "
+                            "go back to /back)."));
+    EXPECT_EQ(ShownFolder(), "/plain/");
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre("..", "x.txt"));
+
+    User.Answers("Download ALL Files", QMessageBox::Yes).Works("Form6", [](QWidget& dialog) {
+        Click(dialog, "BitBtn1");
+    });
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(TreeContent(Local.Path()), (FileTree{{"x.txt", "x"}}));
+
+    // Where there is nothing, the download asks nothing and says so.
+    std::filesystem::create_directory(Server.Root() / "empty");
+    DoubleClickRow(RemoteView(), "..");
+    DoubleClickRow(RemoteView(), "empty");
+    EXPECT_THAT(Shown(RemoteView()), ElementsAre(".."));
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_THAT(LogLinesWith("Nothing to download"),
+                ElementsAre("Nothing to download: the list shows no entries of /empty."));
 }
 
 TEST_F(Browsing, EveryWayBetweenFolders)

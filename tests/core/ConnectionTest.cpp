@@ -196,50 +196,69 @@ TEST_F(Browsing, ARenameIsDroppedWhenTheReconnectEndsUpElsewhere)
     EXPECT_THAT(LogText(), HasSubstr("$Nothing was done"));
 }
 
-// A rename into a folder whose entries cannot all be known might replace one of them.
-TEST_F(Browsing, ARenameIntoAFolderThatIsNotSeenWholeIsNotSent)
+// Only the server's 550 to both questions, SIZE for a file and CWD for a folder, shows that a new name is free.
+TEST_F(Browsing, ARenameIsSentOnlyWhereTheServerSaysThatTheNameIsFree)
 {
-    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/sub/b.txt", "precious B"}};
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/sub/dir/x", "x"}};
     Connect();
     const std::tuple<std::string, FtpAction, std::string> answers[] = {
-        {"CWD sub", {.Reply = "550 Permission denied."}, "folder sub cannot be entered"},
-        {"LIST", {.Reply = "550 Permission denied."}, "folder sub cannot be listed"},
-        {"LIST",
-         {.Listing = "", .FinalReply = "226 Transfer done (but failed to open directory)."},
-         "the server does not list all of folder sub"},
-        {"LIST",
-         {.Listing = "01-01-20  10:00AM                 10 b.txt\r\n"},
-         "the listing of folder sub cannot be read"},
-        {"PWD", {.Reply = "500 Not now."}, "the server does not say where folder sub is"},
-        {"CWD /ren", {.Reply = "550 Not now."}, "the server did not go back to /ren"},
+        {"SIZE", {.Reply = "500 Unknown command."}, "might replace an entry (the server does not say whether "},
+        {"SIZE", {.Reply = "213 5"}, "would replace "},
+        {"CWD sub/new.txt", {.Reply = "450 Not now."}, "might replace an entry (the server does not say whether "},
     };
     for (const auto& [command, answer, why] : answers) {
-        SCOPED_TRACE(why);
+        SCOPED_TRACE(command + ": " + why);
         std::filesystem::remove_all(Server.Root() / "ren");
         PutRemote(tree);
         Navigation.GoTo("/ren");
         Link.Logbook.Clear();
         Server.Once(command, answer);
-        User.Typed = {"sub/b.txt"};
+        User.Typed = {"sub/new.txt"};
         Navigation.AskAndRename(Select({"a.txt"}).front());
         EXPECT_EQ(Remote(), tree);
-        EXPECT_THAT(LogText(), AllOf(HasSubstr("$Nothing was done: renaming a.txt to sub/b.txt might replace an entry "
-                                               "there (" +
-                                               why + ")"),
+        EXPECT_THAT(LogText(), AllOf(HasSubstr("$Nothing was done: renaming a.txt to sub/new.txt " + why),
                                      Not(HasSubstr("RNFR"))));
     }
-    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/ren/sub"); // where the server stayed
-    EXPECT_THAT(RowNames(), ElementsAre(".."));
+    User.Typed = {"sub/new.txt"};
+    Navigation.AskAndRename(Select({"a.txt"}).front());
+    EXPECT_EQ(Remote(), (FileTree{{"ren/sub/new.txt", "file A"}, {"ren/sub/dir/x", "x"}}));
+}
+
+// CWD finds a folder of the new name. Where the server does not come back, the list follows it.
+TEST_F(Browsing, AfterARenameCheckThatCannotGoBackTheListShowsWhereTheServerIs)
+{
+    const FileTree tree = {{"ren/a.txt", "file A"}, {"ren/sub/dir/x", "x"}};
+    PutRemote(tree);
+    Connect("/ren");
+    Server.Once("CWD /ren", {.Reply = "550 Not now."});
+    User.Typed = {"sub/dir"};
+    Navigation.AskAndRename(Select({"a.txt"}).front());
+    EXPECT_EQ(Remote(), tree);
+    EXPECT_THAT(LogText(), HasSubstr("$Nothing was done: renaming a.txt to sub/dir would replace sub/dir (the server "
+                                     "did not go back to /ren)"));
+    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/ren/sub/dir");
+    EXPECT_THAT(RowNames(), ElementsAre("..", "x"));
 
     // Where the server says nothing of where it stayed, no rows are left for a later command to act on elsewhere.
     Navigation.GoTo("/ren");
     Server.Once("CWD /ren", {.Reply = "550 Not now."});
     Server.On("PWD", {.Reply = "500 Not now."});
-    User.Typed = {"sub/b.txt"};
+    User.Typed = {"sub/dir"};
     Navigation.AskAndRename(Select({"a.txt"}).front());
     EXPECT_EQ(Remote(), tree);
+    EXPECT_THAT(LogText(), HasSubstr("(the server did not go back to /ren, and does not say where it is, so its "
+                                     "entries are not known)"));
     EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "");
     EXPECT_THAT(RowNames(), IsEmpty());
+
+    // Its rows, listed again, have no folder to come back to after a CWD.
+    Link.Folder.RefreshRemoteList();
+    User.Typed = {"y"};
+    Navigation.AskAndRename(Select({"x"}).front());
+    EXPECT_EQ(Remote(), tree);
+    EXPECT_THAT(LogText(),
+                HasSubstr("$Nothing was done: renaming x to y might replace an entry (the server does not say "
+                          "which folder it is in)"));
 }
 
 TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)

@@ -147,7 +147,7 @@ TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
     };
     const Case cases[] = {
         {"sub/b.txt", "ren/sub/b.txt", "ren/sub/b.txt"},
-        {"./sub/./B.TXT", "ren/sub/b.txt", "ren/sub/B.TXT"},
+        {"./sub/./B.TXT", "ren/sub/B.TXT", "ren/sub/B.TXT"},
         {"sub/b.txt/", "ren/sub/b.txt", ""},
         {"to-other/b.txt", "other/b.txt", "other/b.txt"},
         {"-l/b.txt", "ren/-l/b.txt", "ren/-l/b.txt"},          // a folder named like an option
@@ -189,6 +189,58 @@ TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
                 tree[test.MovedTo] = "file A";
                 EXPECT_TRUE(Served() == tree) << LogText();
             }
+        }
+    }
+}
+
+// Many servers leave dot files out of a listing, and some read a leading "~" as the home folder in one command and as
+// a folder's name in the next. So a listing proves no name free, and no folder entered to list it is sure to be the
+// one that RNTO writes into.
+TEST_P(RealServer, ARenameReplacesNoEntryThatTheListingLeavesOut)
+{
+    struct Case {
+        std::string Typed;
+        /// Where the entry lies that the name would replace, or that would take the entry where the name is free.
+        std::string Lies;
+        bool Taken;
+    };
+    const Case cases[] = {
+        {".hidden", "ren/.hidden", true},
+        {".hdir", "ren/.hdir/x", true},
+        {"sub/.hidden", "ren/sub/.hidden", true},
+        {"sub/.hdir", "ren/sub/.hdir/x", true},
+        {"sub/file.txt", "ren/sub/file.txt", true},
+        {"sub/dir", "ren/sub/dir/x", true},
+        {"~/b.txt", "ren/~/b.txt", true},
+        {"~/b.txt", "b.txt", true},
+        {".new", "ren/.new", false},
+        {"sub/.new", "ren/sub/.new", false},
+    };
+    Serve({{"ren/a.txt", "file A"}});
+    LogIn("/ren");
+    Navigator navigation(Link);
+    const std::string top = Real.Home() == "/" ? "" : Real.Home();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Typed + " with " + test.Lies);
+        for (const fs::directory_entry& entry : fs::directory_iterator(Real.Root().Path()))
+            fs::remove_all(entry.path());
+        FileTree tree = {{"ren/a.txt", "file A"}, {"ren/sub/y", "y"}};
+        if (test.Taken)
+            tree[test.Lies] = "precious";
+        Serve(tree);
+        navigation.GoTo(top + "/ren");
+        Link.Logbook.Clear();
+
+        User.Typed = {test.Typed};
+        navigation.AskAndRename(Select({"a.txt"}).front());
+        if (test.Taken) {
+            EXPECT_TRUE(Served() == tree) << LogText();
+            EXPECT_THAT(LogText(), AllOf(HasSubstr("$Nothing was done: renaming a.txt to " + test.Typed + ' '),
+                                         Not(HasSubstr("RNFR"))));
+        } else {
+            tree.erase("ren/a.txt");
+            tree[test.Lies] = "file A";
+            EXPECT_TRUE(Served() == tree) << LogText();
         }
     }
 }
