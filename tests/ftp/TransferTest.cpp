@@ -387,6 +387,24 @@ TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
     }
 }
 
+// The server's connection that is reset before the client takes it is still the server's, and the transfer fails for
+// what became of it.
+TEST_F(Transfer, AConnectionResetBeforeItIsTakenIsStillTheServers)
+{
+    LogIn();
+    Server.On("PORT", {.ResetAtPort = true});
+    OnTransfer({.FinalReply = "226 Fine", .WithholdData = true});
+    const std::pair<TFtpClient::StartOperation, Matcher<std::string>> cases[] = {
+        {Get, "! Data: Receive error 10054"}, {Put, StartsWith("! 0 bytes received/sent")}};
+    for (const auto& [start, note] : cases) {
+        Prepare(start);
+        Log.clear();
+        EXPECT_NE(Run(start), 0);
+        EXPECT_THAT(Log, AllOf(Contains(note), Not(Contains(HasSubstr("Refused")))));
+        ExpectInStep();
+    }
+}
+
 TEST_F(Transfer, DataConnectionFromAnotherAddressIsNamedAndEndsTheTransferWithTheFinalReply)
 {
     Client.Timeout = 20;
