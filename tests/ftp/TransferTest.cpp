@@ -156,7 +156,8 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
     }
 
     OnTransfer({.FinalReply = "226 Fine", .StallAfter = 5, .BreakDataAfter = 5});
-    When([this] { return Client.TransferStarted() && Server.IsHolding(); }, [this] { Server.Release(); });
+    // The reset comes once the client has read from the data connection, which it has then surely taken.
+    When([this] { return Client.TransferredBytes() == 5 && Server.IsHolding(); }, [this] { Server.Release(); });
     Client.LocalFileName = Local / "file";
     expectFailure(Get, "! Data: Receive error 10054");
     Server.On("STOR", {.FinalReply = "226 Fine", .BreakDataAfter = 5});
