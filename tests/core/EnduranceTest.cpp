@@ -19,11 +19,17 @@ const FileTree Site = {{"site/a", RandomBytes(9000, 1)},
 /// The same names wherever a step could go astray.
 const FileTree Bystanders = {{"a", "1"}, {"b", "2"}, {"site/a", "3"}, {"w/a", "4"}, {"w/sub/a", "5"}};
 
+struct TrialSetup {
+    /// The namesake is the start of the file, and the rule for existing files appends to it.
+    bool Appending = false;
+    bool Passive = false;
+};
+
 /// One small batch in /w, and the promises that hold for it whatever happens on the way.
 struct Trial : Rig {
-    /// With `appending`, the namesake is the start of the file, and the rule for existing files appends to it.
-    explicit Trial(Job job, bool appending = false) : Kind(job)
+    explicit Trial(Job job, TrialSetup setup = {}) : Kind(job)
     {
+        const bool appending = setup.Appending;
         PutRemote(Bystanders);
         PutTree(job == Job::Upload ? Local.Path() : Server.Root() / "w", Site);
         // One file has an older namesake at its target, which a wrong resume would leave standing.
@@ -33,6 +39,11 @@ struct Trial : Rig {
         if (job == Job::Upload)
             QueueTools.AddPaths({Local / "site"});
         User.FileAnswer = appending ? FileAction::Append : FileAction::Overwrite;
+        if (setup.Passive) {
+            // Data connections stay passive once a route through a proxy has asked for them.
+            Link.Ftp.KFTP.SetConnectionType(ftpProxy);
+            Link.Ftp.KFTP.SetConnectionType(ftpDirect);
+        }
         Connect("/w");
     }
 
@@ -157,17 +168,21 @@ TEST(Break, ATransferGoesOnFromABreakAtAnyOfItsCommands)
 {
     const struct {
         Job Kind;
+        bool Passive;
         Strings Commands;
     } table[] = {
-        {Job::Download, {"PWD", "TYPE", "CWD", "PORT", "LIST", "SIZE", "REST", "RETR"}},
-        {Job::Upload, {"PWD", "TYPE", "CWD", "MKD", "PORT", "LIST", "SIZE", "APPE", "STOR a"}},
+        {Job::Download, false, {"PWD", "TYPE", "CWD", "PORT", "LIST", "SIZE", "REST", "RETR"}},
+        {Job::Download, true, {"PASV", "LIST", "RETR"}},
+        {Job::Upload, false, {"PWD", "TYPE", "CWD", "MKD", "PORT", "LIST", "SIZE", "APPE", "STOR a"}},
+        {Job::Upload, true, {"PASV", "LIST", "APPE", "STOR a"}},
     };
     const std::pair<const char*, FtpAction> breaks[] = {{"before the command", {.CloseBefore = true}},
                                                         {"before the reply", {.CloseUnanswered = true}},
                                                         {"just after the reply", {.CloseAfter = true}},
                                                         {"amid the data", {.CutAfter = 30}}};
-    for (const auto& [kind, commands] : table) {
-        Trial clean(kind, true);
+    for (const auto& [kind, passive, commands] : table) {
+        const TrialSetup setup = {.Appending = true, .Passive = passive};
+        Trial clean(kind, setup);
         clean.Run();
         ASSERT_THAT(clean.Unfinished(), IsEmpty());
         for (const std::string& command : commands) {
@@ -175,12 +190,14 @@ TEST(Break, ATransferGoesOnFromABreakAtAnyOfItsCommands)
             for (const auto& [when, action] : breaks) {
                 if (action.CutAfter && !IsTransfer(command))
                     continue;
-                Trial trial(kind, true);
+                Trial trial(kind, setup);
                 trial.Server.Once(command, action);
                 trial.Run();
                 EXPECT_THAT(trial.Unfinished(), IsEmpty());
                 EXPECT_EQ(trial.Server.ConnectionsAccepted(), 2);
-                ASSERT_FALSE(HasFailure()) << command << " broken " << when << '\n' << trial.LogText();
+                ASSERT_FALSE(HasFailure())
+                    << command << " broken " << when << (passive ? " in passive mode" : "") << '\n'
+                    << trial.LogText();
             }
         }
     }
