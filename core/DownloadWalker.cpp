@@ -25,17 +25,18 @@ void DownloadWalker::Download(Session& session, const TKReg& settings, RemoteEnt
         if (!session.User.Confirm({session.Lang.LangText(Text::DownloadAllQuestion)}))
             return;
     }
-    if (!batch.FindStartFolder())
-        return;
-
     const std::string lastFolder = settings.Pop("LastDwlFolder");
     const auto target = session.User.AskDownloadFolder(lastFolder.empty() ? HomeFolder() : lastFolder);
     if (!target || target->empty())
         return;
     settings.Push("LastDwlFolder", *target);
 
+    // The questions come first: the server is asked where it is only once the download runs, so that a break there
+    // is taken up like one at any later command.
     batch.Begin();
     session.Ftp.SendType(true);
+    if (!batch.FindStartFolder())
+        return;
     DownloadWalker walker(session, batch, *target);
     walker.Walk(selection);
     // Once the download says that it is done, no older copy of a file that it replaced is left beside it.

@@ -130,16 +130,18 @@ void TCustomFtpCli::AcceptDataConnection()
 
 std::optional<TDescriptor> TCustomFtpCli::TakeServersConnection()
 {
-    while (TDescriptor connection = DataSocket.Accept()) {
-        // Anybody can connect to the port; only the server may see or supply the data.
-        const std::uint32_t peer = Endpoint::PeerOf(connection.Get()).Address;
-        if (peer == ControlSocket.PeerEndpoint().Address)
-            return connection;
+    for (;;) {
+        TWSocket::Accepted accepted = DataSocket.Accept();
+        if (!accepted.Connection)
+            return TDescriptor();
+        // Anybody can connect to the port; only the server may see or supply the data. What is refused is a known
+        // address other than the server's: one that the system did not give is no evidence of a stranger.
+        if (!accepted.Peer || accepted.Peer->Address == ControlSocket.PeerEndpoint().Address)
+            return std::move(accepted.Connection);
         // A handler that ran the event loop may have taken the server's connection meanwhile.
-        if (!RefuseDataConnection(peer) || DataSocket.State() != SocketState::Listening)
+        if (!RefuseDataConnection(accepted.Peer->Address) || DataSocket.State() != SocketState::Listening)
             return std::nullopt;
     }
-    return TDescriptor();
 }
 
 bool TCustomFtpCli::RefuseWaitingConnections()

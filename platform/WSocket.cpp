@@ -152,12 +152,18 @@ void TWSocket::Listen()
     Attach(std::move(handle), SocketState::Listening);
 }
 
-TDescriptor TWSocket::Accept()
+TWSocket::Accepted TWSocket::Accept()
 {
-    TDescriptor connection(accept4(Handle.Get(), nullptr, nullptr, SocketFlags));
-    if (!connection)
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    Accepted accepted{.Connection =
+                          TDescriptor(accept4(Handle.Get(), reinterpret_cast<sockaddr*>(&address), &size, SocketFlags)),
+                      .Peer = std::nullopt};
+    if (!accepted.Connection)
         LastError_ = SocketErrorFromSystem(errno == ECONNABORTED ? EWOULDBLOCK : errno);
-    return connection;
+    else if (size >= sizeof address && address.sin_family == AF_INET)
+        accepted.Peer = Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+    return accepted;
 }
 
 void TWSocket::Adopt(TDescriptor connection)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 enum class SocketState { Closed, Listening, Connecting, Negotiating, Connected, Closing };
@@ -46,8 +47,14 @@ public:
     void Connect();
     void Listen();
 
+    struct Accepted {
+        TDescriptor Connection;
+        /// As the system gave it at the accept, which is the one moment that it is sure to know it: a connection
+        /// that is reset while it waits has no peer to ask afterwards. None where the system did not tell.
+        std::optional<Endpoint> Peer;
+    };
     /// A waiting connection, or none with the reason in LastError().
-    TDescriptor Accept();
+    Accepted Accept();
     /// Goes on with an accepted connection in place of the listening socket.
     void Adopt(TDescriptor connection);
 

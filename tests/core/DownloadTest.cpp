@@ -483,7 +483,7 @@ TEST_F(Downloading, AFileWrittenOverInPlaceOutlivesAFullDisk)
 {
     const SmallFileSystem disk(Target.Path(), 4'000'000);
     if (!disk.Holds())
-        GTEST_SKIP() << "this process may not mount a file system of its own";
+        GTEST_SKIP() << disk.WhyNot();
     PutRemote({{"big", Large}});
     PutFile(Target / "big", Older);
     ASSERT_EQ(link((Target / "big").c_str(), (Target / "second").c_str()), 0);

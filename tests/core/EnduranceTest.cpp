@@ -19,18 +19,31 @@ const FileTree Site = {{"site/a", RandomBytes(9000, 1)},
 /// The same names wherever a step could go astray.
 const FileTree Bystanders = {{"a", "1"}, {"b", "2"}, {"site/a", "3"}, {"w/a", "4"}, {"w/sub/a", "5"}};
 
+struct TrialSetup {
+    /// The namesake is the start of the file, and the rule for existing files appends to it.
+    bool Appending = false;
+    bool Passive = false;
+};
+
 /// One small batch in /w, and the promises that hold for it whatever happens on the way.
 struct Trial : Rig {
-    explicit Trial(Job job) : Kind(job)
+    explicit Trial(Job job, TrialSetup setup = {}) : Kind(job)
     {
+        const bool appending = setup.Appending;
         PutRemote(Bystanders);
         PutTree(job == Job::Upload ? Local.Path() : Server.Root() / "w", Site);
         // One file has an older namesake at its target, which a wrong resume would leave standing.
         if (job != Job::Delete)
-            PutFile((job == Job::Upload ? Server.Root() / "w" : Target.Path()) + "/site/a", "older");
+            PutFile((job == Job::Upload ? Server.Root() / "w" : Target.Path()) + "/site/a",
+                    appending ? Site.at("site/a").substr(0, 4000) : "older");
         if (job == Job::Upload)
             QueueTools.AddPaths({Local / "site"});
-        User.FileAnswer = FileAction::Overwrite;
+        User.FileAnswer = appending ? FileAction::Append : FileAction::Overwrite;
+        if (setup.Passive) {
+            // Data connections stay passive once a route through a proxy has asked for them.
+            Link.Ftp.KFTP.SetConnectionType(ftpProxy);
+            Link.Ftp.KFTP.SetConnectionType(ftpDirect);
+        }
         Connect("/w");
     }
 
@@ -141,16 +154,54 @@ TEST_P(Sweep, OneCutAnywhereCostsNothing)
             Trial trial(GetParam());
             trial.Server.SetHook([at, cut](const std::string&, int index) { return index == at ? cut : FtpAction{}; });
             trial.Run();
-            // A download asks where it is before it asks the user, and so before there is anything to resume.
-            if (GetParam() != Job::Download || at > 0) {
-                EXPECT_THAT(trial.Unfinished(), IsEmpty());
-            }
+            EXPECT_THAT(trial.Unfinished(), IsEmpty());
             ASSERT_FALSE(HasFailure()) << "cut at " << at << ", " << commands[at] << '\n' << trial.LogText();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete));
+
+// Each command that a transfer sends, broken at its first time, in a batch that also appends to a file begun before.
+// "STOR a" is the first file with content to cut.
+TEST(Break, ATransferGoesOnFromABreakAtAnyOfItsCommands)
+{
+    const struct {
+        Job Kind;
+        bool Passive;
+        Strings Commands;
+    } table[] = {
+        {Job::Download, false, {"PWD", "TYPE", "CWD", "PORT", "LIST", "SIZE", "REST", "RETR"}},
+        {Job::Download, true, {"PASV", "LIST", "RETR"}},
+        {Job::Upload, false, {"PWD", "TYPE", "CWD", "MKD", "PORT", "LIST", "SIZE", "APPE", "STOR a"}},
+        {Job::Upload, true, {"PASV", "LIST", "APPE", "STOR a"}},
+    };
+    const std::pair<const char*, FtpAction> breaks[] = {{"before the command", {.CloseBefore = true}},
+                                                        {"before the reply", {.CloseUnanswered = true}},
+                                                        {"just after the reply", {.CloseAfter = true}},
+                                                        {"amid the data", {.CutAfter = 30}}};
+    for (const auto& [kind, passive, commands] : table) {
+        const TrialSetup setup = {.Appending = true, .Passive = passive};
+        Trial clean(kind, setup);
+        clean.Run();
+        ASSERT_THAT(clean.Unfinished(), IsEmpty());
+        for (const std::string& command : commands) {
+            ASSERT_THAT(clean.Server.Commands(command), Not(IsEmpty())) << command;
+            for (const auto& [when, action] : breaks) {
+                if (action.CutAfter && !IsTransfer(command))
+                    continue;
+                Trial trial(kind, setup);
+                trial.Server.Once(command, action);
+                trial.Run();
+                EXPECT_THAT(trial.Unfinished(), IsEmpty());
+                EXPECT_EQ(trial.Server.ConnectionsAccepted(), 2);
+                ASSERT_FALSE(HasFailure())
+                    << command << " broken " << when << (passive ? " in passive mode" : "") << '\n'
+                    << trial.LogText();
+            }
+        }
+    }
+}
 
 // The long run: TESSARO_SOAK_BATCHES=1000 core_tests --gtest_filter='Soak.*'
 TEST(Soak, RandomFaultsLoseNothingUnreported)

@@ -343,8 +343,8 @@ TEST_F(Program, AShortcutThatCannotBeRewrittenBringsUpNoBoxAtStartAndIsLeftAsItI
     // The flag stops root too: on the file it forbids the rewrite, on the folder the new file beside it.
     for (const std::string& locked : {shortcut, folder}) {
         SCOPED_TRACE(locked);
-        if (!SetImmutable(locked, true))
-            GTEST_SKIP() << "This file system has no immutable flag";
+        if (std::string refusal; !SetImmutable(locked, true, &refusal))
+            GTEST_SKIP() << refusal;
         const auto unlock = qScopeGuard([&] { SetImmutable(locked, false); });
         Start();
         // A box in front would take the click on the first menu, and the keys too.

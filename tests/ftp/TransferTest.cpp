@@ -156,7 +156,8 @@ TEST_P(BothModes, FailureOnOurSideCountsThoughTheServerSays226)
     }
 
     OnTransfer({.FinalReply = "226 Fine", .StallAfter = 5, .BreakDataAfter = 5});
-    When([this] { return Client.TransferStarted() && Server.IsHolding(); }, [this] { Server.Release(); });
+    // The reset comes once the client has read from the data connection, which it has then surely taken.
+    When([this] { return Client.TransferredBytes() == 5 && Server.IsHolding(); }, [this] { Server.Release(); });
     Client.LocalFileName = Local / "file";
     expectFailure(Get, "! Data: Receive error 10054");
     Server.On("STOR", {.FinalReply = "226 Fine", .BreakDataAfter = 5});
@@ -384,6 +385,24 @@ TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
             Server.Release();
         });
         ExpectWhole(start);
+    }
+}
+
+// The server's connection that is reset before the client takes it is still the server's, and the transfer fails for
+// what became of it.
+TEST_F(Transfer, AConnectionResetBeforeItIsTakenIsStillTheServers)
+{
+    LogIn();
+    Server.On("PORT", {.ResetAtPort = true});
+    OnTransfer({.FinalReply = "226 Fine", .WithholdData = true});
+    const std::pair<TFtpClient::StartOperation, Matcher<std::string>> cases[] = {
+        {Get, "! Data: Receive error 10054"}, {Put, StartsWith("! 0 bytes received/sent")}};
+    for (const auto& [start, note] : cases) {
+        Prepare(start);
+        Log.clear();
+        EXPECT_NE(Run(start), 0);
+        EXPECT_THAT(Log, AllOf(Contains(note), Not(Contains(HasSubstr("Refused")))));
+        ExpectInStep();
     }
 }
 

@@ -385,7 +385,7 @@ TEST(FileBeside, WritesOverAFileInPlaceOnlyWhereItsNewContentHasRoom)
     const TempFolder folder;
     const SmallFileSystem disk(folder.Path(), 4'000'000);
     if (!disk.Holds())
-        GTEST_SKIP() << "this process may not mount a file system of its own";
+        GTEST_SKIP() << disk.WhyNot();
     const std::string older = RandomBytes(500'000, 2);
     PutFile(folder / "file", older);
     ASSERT_EQ(link((folder / "file").c_str(), (folder / "other name").c_str()), 0);

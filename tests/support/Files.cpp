@@ -1,5 +1,6 @@
 #include "tests/support/Files.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -96,12 +97,37 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
+namespace {
+
+std::string Because(const std::string& what)
+{
+    return what + " (" + std::strerror(errno) + ")";
+}
+
+/// Empty where this process now has mounts of its own that reach no other process; else what failed.
+std::string WhyNoMountsOfItsOwn()
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return Because("this process may not have mounts of its own");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return errno == EINVAL ? "/ is no mount point here, as in a chroot, so its mounts cannot be made private"
+                               : Because("the mounts below / cannot be made private");
+    return {};
+}
+
+} // namespace
+
 SmallFileSystem::SmallFileSystem(std::string folder, std::size_t bytes) : Folder(std::move(folder))
 {
     // Private, so that nothing of it reaches the system's own mounts, and gone with the process at the latest.
     const std::string size = "size=" + std::to_string(bytes) + ",mode=0700";
-    Mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-              mount("tessaro-test", Folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
+    Refusal = WhyNoMountsOfItsOwn();
+    if (!Refusal.empty())
+        return;
+    if (mount("tessaro-test", Folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) != 0)
+        Refusal = Because("this process may not mount a file system of its own");
+    else
+        Mounted = true;
 }
 
 SmallFileSystem::~SmallFileSystem()
@@ -176,10 +202,9 @@ FileSystemWithoutBirthTimes::FileSystemWithoutBirthTimes(std::string folder, con
         Reason = "mkfs.ext4 cannot make a file system here";
         return;
     }
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        Reason = "this process may not have mounts of its own";
+    Reason = WhyNoMountsOfItsOwn();
+    if (!Reason.empty())
         return;
-    }
     const auto [loop, device] = LoopDevice(image, imageFolder);
     if (loop < 0) {
         Reason = "this process may not set up a loop device";
@@ -197,19 +222,26 @@ FileSystemWithoutBirthTimes::~FileSystemWithoutBirthTimes()
         umount2(Folder.c_str(), MNT_DETACH);
 }
 
-bool SetImmutable(const std::string& path, bool on)
+bool SetImmutable(const std::string& path, bool on, std::string* refusal)
 {
+    std::string why;
     const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return false;
     int flags = 0;
-    bool set = ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
-    if (set) {
+    if (file < 0) {
+        why = path + " cannot be opened (" + std::strerror(errno) + ")";
+    } else if (ioctl(file, FS_IOC_GETFLAGS, &flags) != 0) {
+        why = "This file system has no immutable flag";
+    } else {
         flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        set = ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+        if (ioctl(file, FS_IOC_SETFLAGS, &flags) != 0)
+            why = errno == EPERM ? "This process may not set the immutable flag"
+                                 : "This file system has no immutable flag (" + std::string(std::strerror(errno)) + ")";
     }
-    close(file);
-    return set;
+    if (file >= 0)
+        close(file);
+    if (refusal)
+        *refusal = why;
+    return why.empty();
 }
 
 std::string Repeated(const std::string& piece, std::size_t size)

@@ -26,11 +26,12 @@ private:
 using FileTree = std::map<std::string, std::string>;
 
 /// Sets or clears the file system's immutable flag of a file or folder, which stops root too. False where the file
-/// system cannot.
-bool SetImmutable(const std::string& path, bool on);
+/// system cannot or this process may not, with the reason in `refusal` where given.
+bool SetImmutable(const std::string& path, bool on, std::string* refusal = nullptr);
 
 /// A file system of a small size of its own, mounted over a folder in a mount namespace of this process alone, so
-/// that a test can fill it up. Where this process may not mount, Holds() is false and nothing has changed.
+/// that a test can fill it up. Where this process may not mount, Holds() is false, WhyNot() says what failed, and
+/// nothing has changed.
 class SmallFileSystem
 {
 public:
@@ -40,10 +41,12 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool Holds() const { return Mounted; }
+    const std::string& WhyNot() const { return Refusal; }
 
 private:
     std::string Folder;
     bool Mounted = false;
+    std::string Refusal;
 };
 
 /// A file system whose files have no birth time, as on an ext4 made with inodes of 128 bytes, from an image below

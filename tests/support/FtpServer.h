@@ -39,6 +39,9 @@ struct FtpAction {
     std::uint32_t DataFrom = 0;   ///< The address that an active data connection comes from; 0 for the system's choice.
     ByteCount StallAfter{};       ///< Until Release().
     ByteCount BreakDataAfter{};   ///< Resets the data connection only.
+    /// For PORT: connects at once, as some servers do before the transfer command, and resets that connection before
+    /// the reply. The transfer that follows makes a connection of its own.
+    bool ResetAtPort = false;
     /// Closes the data connection as at the end of the data, and says 426; for a download only once the client has
     /// closed its end too, so that what came before is never lost in the race between the reply and the data.
     ByteCount EndDataAfter{};

@@ -51,6 +51,13 @@ std::string ListingLine(const fs::path& path)
     return line + path.filename().string() + (isLink ? " -> " + target.string() : "");
 }
 
+/// Closes so that the other end sees the connection broken.
+void Reset(TDescriptor connection)
+{
+    const linger reset{1, 0};
+    setsockopt(connection.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
 } // namespace
 
 std::string FtpServerSession::Execute(const std::string& verb, const std::string& argument)
@@ -78,6 +85,8 @@ std::string FtpServerSession::Execute(const std::string& verb, const std::string
             return "501 Illegal PORT command.";
         ActivePort = high * 256 + low;
         PassiveListener.Reset();
+        if (Action.ResetAtPort)
+            Reset(ConnectOnLoopback(ActivePort, Action.DataFrom));
         return "200 PORT command successful.";
     }
     if (verb == "PASV") {
@@ -218,8 +227,7 @@ bool FtpServerSession::MoveData(TDescriptor data, std::iostream& content, bool u
             return false;
         }
         if (Action.BreakDataAfter == moved) {
-            const linger reset{1, 0};
-            setsockopt(data.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            Reset(std::move(data));
             return false;
         }
         std::size_t size = Action.Trickle.count() ? std::min(Action.TrickleBytes, Piece.size()) : Piece.size();
