@@ -163,6 +163,7 @@ void ConnectionControl::CutOffListing()
         return;
     LoadReconnectAttempts();
     ReconnectPending = true;
+    ResumeDir = CountHome;
     Ftp.Abort();
 }
 
