@@ -358,6 +358,10 @@ void ConnectionControl::KeepAliveTimerTimer()
 void ConnectionControl::ListFolder(Operation& listing)
 {
     listing.ShowAs(Op::Browse);
-    if (!Folder.RefreshRemoteList() && listing.Cause() == AbortCause::Cancelled)
+    if (Folder.RefreshRemoteList())
+        return;
+    if (listing.Cause() == AbortCause::Cancelled)
         Logbook.AddLog("$Process Canceled By User");
+    else if (!Ftp.IsOpen() && !listing.AbortRequested())
+        Logbook.AddLog("$" + std::string(LogNameOf(Op::Browse)) + " stopped: " + Ftp.WhyClosed());
 }

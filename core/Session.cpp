@@ -25,6 +25,6 @@ bool Session::MayStart()
 
 void Session::LogStopped(Op operation, AbortCause cause)
 {
-    const char* reason = cause == AbortCause::Disconnected ? "the user disconnected" : "the connection was lost";
+    const std::string reason = cause == AbortCause::Disconnected ? "the user disconnected" : Ftp.WhyClosed();
     Logbook.AddLog("$" + std::string(LogNameOf(operation)) + " stopped: " + reason);
 }

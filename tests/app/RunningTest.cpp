@@ -429,4 +429,26 @@ TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLogAndTheListingTak
     }
 }
 
+// The program itself ends a connection over which a listing does not come in time; the log says so, and not that the
+// connection was lost. The same holds for the listing of the login that follows.
+TEST_F(RunningListing, AListingThatNeverComesIsSaidToBeEndedByTheProgram)
+{
+    Start();
+    SetOptions({}, {{"Edit1", "1"}});
+    Connect();
+    App->Link.Logbook.Clear();
+    Server.On("LIST", {.WithholdData = true});
+    const int connections = Server.ConnectionsAccepted();
+    PressKey(Qt::Key_F5);
+
+    Await("the end of the login that follows",
+          [&] { return Server.ConnectionsAccepted() == connections + 1 && LogLinesWith(" stopped: ").size() == 2; });
+    const std::string ended =
+        "Listing stopped: nothing came from the server for 1 s, so the program ended the connection.";
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre(ended, ended));
+    AwaitDisconnected();
+    EXPECT_FALSE(App->Link.State.OperationRuns());
+    EXPECT_FALSE(IsEnabled("Abbrechen1"));
+}
+
 } // namespace
