@@ -1,5 +1,6 @@
 #include "app/StatusDisplay.h"
 #include "core/Connections.h"
+#include "platform/Shell.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QCoreApplication>
@@ -449,6 +450,24 @@ TEST_F(RunningListing, AListingThatNeverComesIsSaidToBeEndedByTheProgram)
     AwaitDisconnected();
     EXPECT_FALSE(App->Link.State.OperationRuns());
     EXPECT_FALSE(IsEnabled("Abbrechen1"));
+}
+
+// The listings are the program's own files; where its data folder cannot be written, they go elsewhere, and the log
+// says why, once.
+TEST_F(RunningListing, AFolderIsListedAndDownloadedWhereTheDataFolderCannotBeWritten)
+{
+    PutFile(DataHome() + "Kalvaro", "");
+    PutFile(Server.Root() / "docs/c.txt", "c");
+    Connect();
+    EXPECT_EQ(Shown(RemoteView()), (Strings{"docs", "a.txt"}));
+    ClickRow(RemoteView(), "docs");
+    User.Works("Form6", [](QWidget& dialog) { Click(dialog, "BitBtn1"); });
+    Run("Herunterladen1");
+    EXPECT_EQ(TreeContent(Local / "docs"), (FileTree{{"b.txt", ""}, {"c.txt", "c"}}));
+    const Strings why = LogLinesWith("Cannot write ");
+    ASSERT_THAT(why, SizeIs(1));
+    EXPECT_THAT(why.front(),
+                StartsWith("Cannot write " + DataFolderPath() + "ftpdir.txt (Not a directory); listings go "));
 }
 
 } // namespace
