@@ -61,7 +61,10 @@ ConnectionControl::~ConnectionControl()
 
 void ConnectionControl::Connect(const StoredConnection& connection, const TKKeey& scrambler)
 {
-    Logbook.Clear();
+    // Each connection's dialogue begins a fresh log. Before the first there is none, and what the log holds then, the
+    // start's word on the paths that it was given, the user has yet to read.
+    if (Ftp.ConnectionNumber() > 0)
+        Logbook.Clear();
     Disconnect();
     if (State.HasRunningOperation()) {
         // What was running must return first, or it would go on against the new server.
@@ -163,6 +166,7 @@ void ConnectionControl::CutOffListing()
         return;
     LoadReconnectAttempts();
     ReconnectPending = true;
+    ResumeDir = CountHome;
     Ftp.Abort();
 }
 
@@ -357,6 +361,10 @@ void ConnectionControl::KeepAliveTimerTimer()
 void ConnectionControl::ListFolder(Operation& listing)
 {
     listing.ShowAs(Op::Browse);
-    if (!Folder.RefreshRemoteList() && listing.Cause() == AbortCause::Cancelled)
+    if (Folder.RefreshRemoteList())
+        return;
+    if (listing.Cause() == AbortCause::Cancelled)
         Logbook.AddLog("$Process Canceled By User");
+    else if (!Ftp.IsOpen() && !listing.AbortRequested())
+        Logbook.AddLog("$" + std::string(LogNameOf(Op::Browse)) + " stopped: " + Ftp.WhyClosed());
 }

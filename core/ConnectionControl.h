@@ -47,6 +47,9 @@ public:
     /// Stops a count as its Cancel does, for the reason given, where a count is running.
     void StopCount(const std::string& reason);
     std::chrono::milliseconds CountListingBound() const { return Pauses.CountListing; }
+    /// For as long as a count runs: the folder that the window showed before it. A count whose listing is cut off
+    /// has the next login go back there rather than into the folder that it was listing.
+    void SetCountHome(std::string folder) { CountHome = std::move(folder); }
 
     void LoadReconnectAttempts();
     void StartKeepAlive();
@@ -89,6 +92,7 @@ private:
 
     /// The folder to enter after the next login; empty from then on.
     std::string ResumeDir;
+    std::string CountHome;
     /// The next close is to be followed by a reconnect.
     bool ReconnectPending = false;
     /// Unlimited attempts start below zero and so never get there.

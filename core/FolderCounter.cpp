@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/TreeWalker.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 void FolderCounter::CountSelection(Session& session, const RemoteEntries& selection, const Report& report)
@@ -15,6 +16,8 @@ void FolderCounter::CountSelection(Session& session, const RemoteEntries& select
     batch.Begin();
     if (!batch.FindStartFolder())
         return;
+    session.Connection.SetCountHome(batch.StartRemoteDir());
+    const auto homeForgotten = qScopeGuard([&session] { session.Connection.SetCountHome({}); });
 
     FolderCounter counter(session, batch);
     counter.Figures.StartFolder = batch.StartRemoteDir();

@@ -42,7 +42,16 @@ bool FtpCommands::Connect()
 {
     ++Connects;
     BinaryInForce = false;
+    EndedInSilence = false;
     return Run(&TFtpClient::Connect);
+}
+
+std::string FtpCommands::WhyClosed() const
+{
+    if (!EndedInSilence)
+        return "the connection was lost";
+    return "nothing came from the server for " + std::to_string(KFTP.Timeout) +
+           " s, so the program ended the connection";
 }
 
 void FtpCommands::Quit()
@@ -151,8 +160,10 @@ bool FtpCommands::Run(Request request)
 {
     const QScopedValueRollback waiting(Waits, Waits + 1);
     const bool succeeded = (KFTP.*request)();
-    if (!succeeded)
+    if (!succeeded) {
         LastError = KFTP.ErrorMessage();
+        EndedInSilence = EndedInSilence || KFTP.TimedOut();
+    }
     return succeeded;
 }
 

@@ -40,6 +40,9 @@ public:
     /// Why the latest failure since the previous call of this function came about. Empty when there was none.
     std::string TakeLastError() { return std::exchange(LastError, {}); }
 
+    /// Why the connection has closed, in the words of the log.
+    std::string WhyClosed() const;
+
     /// The last call was answered with 550, the code for a name that does not exist.
     bool WasNotFound() const { return IsOpen() && KFTP.ReplyCode() == FtpUnavailable; }
 
@@ -95,5 +98,7 @@ private:
     int Connects = 0;
     bool BinaryInForce = false;
     bool ListingPartial = false;
+    /// The client ended this connection, as the server had sent nothing for the time that a wait allows.
+    bool EndedInSilence = false;
     std::string LastError;
 };

@@ -2,17 +2,26 @@
 
 #include "core/FtpCommands.h"
 #include "core/LocalFiles.h"
+#include "core/Log.h"
 #include "core/OperationState.h"
+#include "platform/Descriptor.h"
 #include "platform/Shell.h"
 #include "platform/TextLines.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
-RemoteFolder::RemoteFolder(FtpCommands& ftp, const OperationState& state) : Ftp(ftp), State(state) {}
+#include <fcntl.h>
+
+RemoteFolder::RemoteFolder(FtpCommands& ftp, const OperationState& state, Log& log)
+    : Ftp(ftp), State(state), Logbook(log)
+{}
+
+RemoteFolder::~RemoteFolder() = default;
 
 bool RemoteFolder::ChangeDir(const std::string& path)
 {
@@ -130,7 +139,7 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
 
 bool RemoteFolder::FetchRows()
 {
-    const std::string file = DataFolder() + "ftpdir.txt";
+    const std::string file = ListingFile();
     const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
     const bool received = Ftp.Dir(file) && Ftp.IsOpen();
     if (State.AbortRequested() && Ftp.IsOpen()) {
@@ -142,6 +151,28 @@ bool RemoteFolder::FetchRows()
         return false;
     ShowRows(ParseListing(ReadFile(file), QDate::currentDate()));
     return true;
+}
+
+// A listing is the program's own file, kept only until it has been read. Where the data folder cannot take it, a
+// private folder of its own can, and the user learns once why the data folder is not used.
+std::string RemoteFolder::ListingFile()
+{
+    constexpr const char* name = "ftpdir.txt";
+    if (Spare)
+        return Spare->Path() + name;
+    const std::string file = DataFolder() + name;
+    const TDescriptor probe(open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (probe)
+        return file;
+    const std::string why = std::strerror(errno);
+    try {
+        Spare = std::make_unique<TPrivateFolder>();
+    } catch (const std::runtime_error& failure) {
+        Logbook.AddLog("$Cannot write " + file + " (" + why + "), nor a temporary folder: " + failure.what());
+        return file;
+    }
+    Logbook.AddLog("$Cannot write " + file + " (" + why + "); listings go through " + Spare->Path() + " instead");
+    return Spare->Path() + name;
 }
 
 std::string ResolvePath(const std::string& folder, const std::string& path)

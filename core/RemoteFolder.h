@@ -4,11 +4,14 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class FtpCommands;
+class Log;
 class OperationState;
+class TPrivateFolder;
 
 struct ListingResult {
     /// The server named the folder.
@@ -36,7 +39,8 @@ class RemoteFolder : public QObject
     Q_OBJECT
 
 public:
-    RemoteFolder(FtpCommands& ftp, const OperationState& state);
+    RemoteFolder(FtpCommands& ftp, const OperationState& state, Log& log);
+    ~RemoteFolder() override;
 
     RemoteList List;
 
@@ -73,9 +77,14 @@ private:
     void MoveTo(const std::string& folder);
     void ShowRows(RemoteEntries rows);
     bool FetchRows();
+    /// The file that a listing is received into.
+    std::string ListingFile();
 
     FtpCommands& Ftp;
     const OperationState& State;
+    Log& Logbook;
+    /// Holds the listings where the data folder cannot.
+    std::unique_ptr<TPrivateFolder> Spare;
     std::string CurrentRemoteDir_;
     bool Confirmed = false;
     bool RefreshBusy = false;

@@ -9,7 +9,7 @@ Session::Session(const Language& language, Options& options, UserQuestions& user
       User(user),
       FillerTurn(fillerTurn),
       Removal(DataFolderPath() + "parts.txt"),
-      Folder(Ftp, State),
+      Folder(Ftp, State, Logbook),
       Connection(Ftp, Folder, State, Logbook, options, user, pauses)
 {
     Ftp.KFTP.OnProgress = [this](std::int64_t count, bool&) { Progress.KFTPProgress(count); };
@@ -25,6 +25,6 @@ bool Session::MayStart()
 
 void Session::LogStopped(Op operation, AbortCause cause)
 {
-    const char* reason = cause == AbortCause::Disconnected ? "the user disconnected" : "the connection was lost";
+    const std::string reason = cause == AbortCause::Disconnected ? "the user disconnected" : Ftp.WhyClosed();
     Logbook.AddLog("$" + std::string(LogNameOf(operation)) + " stopped: " + reason);
 }

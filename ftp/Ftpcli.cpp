@@ -20,6 +20,7 @@ bool TFtpClient::Abort()
 
 bool TFtpClient::RunBlocking(StartOperation start)
 {
+    TimedOut_ = false;
     try {
         const auto request = StartRequest(start);
         if (!request)
@@ -35,8 +36,10 @@ bool TFtpClient::WaitForRequest()
     const auto request = LatestRequest();
     if (request->Ended)
         return request->Error == 0;
-    if (!SleepUntilEnded(*request))
+    if (!SleepUntilEnded(*request)) {
+        TimedOut_ = true;
         AbortWith("426 Timeout");
+    }
     DeliverRequestDone();
     // A handler may have started the next request without waiting for it; the caller is owed a client that is ready.
     if (const auto latest = LatestRequest(); latest != request && !latest->Ended)

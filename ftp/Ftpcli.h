@@ -39,6 +39,8 @@ public:
     bool Abort();
 
     virtual bool RunBlocking(StartOperation start);
+    /// The last blocking call ended the session itself, since the server had let its time pass in silence.
+    bool TimedOut() const { return TimedOut_; }
     /// Waits for the latest request. When the application is quitting, it ends as by a time-out.
     virtual bool WaitForRequest();
 
@@ -49,4 +51,5 @@ private:
     bool SleepUntilEnded(const RequestStatus& request);
 
     bool BlockMoved = false;
+    bool TimedOut_ = false;
 };

@@ -221,6 +221,32 @@ TEST_F(Connecting, TheOptionsCanConnectAtStart)
     EXPECT_FALSE(App->Forms.Form2.isVisible());
 }
 
+// What the start had to say about the paths that it was given stays in view through the first connect; a later one
+// begins a fresh log.
+TEST_F(Connecting, TheFirstConnectKeepsWhatTheStartLeftOut)
+{
+    PutFile(Local / "p/a", "");
+    std::filesystem::create_directory_symlink(Local / "p", Local / "p/loop");
+    const std::string leftOut = "Left out: " + (Local / "p/loop") + " (it leads back into itself).";
+    for (const QString box : {"CheckBox7", "CheckBox6"}) {
+        SCOPED_TRACE(box.toStdString());
+        Start();
+        SetOptions({box});
+        Start({Local / "p"});
+        if (box == "CheckBox6")
+            Click(App->Forms.Form2, "Button1");
+        AwaitConnected();
+        EXPECT_THAT(LogLinesWith("Left out: "), ElementsAre(leftOut));
+        EXPECT_THAT(LogLinesWith("230 "), Not(IsEmpty()));
+
+        Run("Verbindungbeenden1");
+        Connect();
+        EXPECT_THAT(LogLinesWith("Left out: "), IsEmpty());
+        Run("Verbindungbeenden1");
+        SetOptions({box});
+    }
+}
+
 TEST_F(Connecting, ClosingAsksWhileConnected)
 {
     Connect();

@@ -1,5 +1,6 @@
 #include "app/StatusDisplay.h"
 #include "core/Connections.h"
+#include "platform/Shell.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QCoreApplication>
@@ -114,12 +115,26 @@ protected:
     }
 
     /// One line every quarter of a second, for a minute.
-    void TrickleTheNextListing()
+    static FtpAction TrickledListing()
     {
         std::string listing;
         for (int line = 100; line < 340; ++line)
             listing += "-rw-r--r-- 1 u g 1 Jan 01 09:00 f" + std::to_string(line) + "\r\n";
-        Server.Once("LIST", {.Listing = listing, .Trickle = 250ms, .TrickleBytes = listing.size() / 240});
+        return {.Listing = listing, .Trickle = 250ms, .TrickleBytes = listing.size() / 240};
+    }
+
+    void TrickleTheNextListing() { Server.Once("LIST", TrickledListing()); }
+
+    /// One line every quarter of a second, for a minute, each time that the folder is listed.
+    void TrickleEveryListingOf(const std::string& folder)
+    {
+        Server.SetHook([folder, in = false](const std::string& command, int) mutable {
+            if (command == FtpServer::Greeting || command.starts_with("CDUP"))
+                in = false;
+            else if (command.starts_with("CWD "))
+                in = command.substr(4) == folder;
+            return command.starts_with("LIST") && in ? TrickledListing() : FtpAction{};
+        });
     }
 
     /// While the listing runs, and after an abort if so asked, through the disconnect's shortcut. The listing can
@@ -226,44 +241,60 @@ TEST_F(RunningListing, DisconnectEndsATricklingListingAtOnceWhereAbortCannot)
     }
 }
 
-TEST_F(RunningListing, ACountWhoseListingTricklesIsLeftByItsCancelOrEscapeWithinASecond)
+// The count has been in the slow folder, but the window shows where the user was before it: the new connection goes
+// back there, and nothing runs on that Abort could not stop.
+TEST_F(RunningListing, ACountWhoseListingTricklesIsLeftWithinASecondAndTheWindowBackWhereItWas)
 {
+    constexpr auto bound = 2s;
+    Start({}, {Moment, Moment, Moment, bound});
     Connect();
+    TrickleEveryListingOf("/docs");
     const QWidget& information = App->Forms.Form7;
-    for (const bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    enum class Way { Cancel, Escape, Bound };
+    for (const Way way : {Way::Cancel, Way::Escape, Way::Bound}) {
+        SCOPED_TRACE(way == Way::Cancel ? "Cancel" : way == Way::Escape ? "Escape" : "its bound");
         App->Link.Logbook.Clear();
+        Server.ClearCommands();
         Pressed = false;
         const int connections = Server.ConnectionsAccepted();
-        const std::size_t listings = Server.Commands("LIST").size() + 1;
-        TrickleTheNextListing();
-        When([this, listings] { return Server.Commands("LIST").size() == listings; },
-             [this, escape] {
+        When([this] { return Server.Commands("LIST").size() == 1; },
+             [this, way] {
                  QWidget& dialog = App->Forms.Form7;
                  Pressed = true;
                  SincePressed.start();
-                 if (escape)
+                 if (way == Way::Escape)
                      Press(dialog, Qt::Key_Escape);
-                 else
+                 else if (way == Way::Cancel)
                      Click(dialog, "SpeedButton2");
              });
         ClickRow(RemoteView(), "docs");
         Await("the command", [this] { return IsEnabled("Eigenschaften1"); });
         PressKey(Qt::Key_P, Qt::ControlModifier);
 
-        Await("the end of the count",
-              [&] { return Pressed && !information.isVisible() && !App->Link.State.OperationRuns(); });
-        EXPECT_LT(SincePressed.elapsed(), 1000);
-        EXPECT_THAT(LogLinesWith("canceled by user"), ElementsAre("Counting canceled by user."));
+        Await("the end of the count", [&] {
+            return Pressed && !App->Link.State.OperationRuns() && (way == Way::Bound || !information.isVisible());
+        });
+        EXPECT_LT(std::chrono::milliseconds(SincePressed.elapsed()), way == Way::Bound ? bound + 1s : 1s);
+        EXPECT_THAT(LogLinesWith("ount"),
+                    ElementsAre(way == Way::Bound ? "Counting stopped: /docs was not listed in time."
+                                                  : "Counting canceled by user."));
+        if (way == Way::Bound)
+            Click(App->Forms.Form7, "SpeedButton2");
 
         // The listing was cut as a transfer is, by ending the connection, which is then opened again.
-        AwaitConnected();
-        EXPECT_EQ(Server.ConnectionsAccepted(), connections + 1);
-        Await("the folder's rows", [this] { return Shown(RemoteView()) == Strings{"..", "b.txt"}; });
+        Await("the folder's rows over a new connection", [&] {
+            return Server.ConnectionsAccepted() == connections + 1 && App->Link.State.Connected &&
+                   !App->Link.State.OperationRuns() && Shown(RemoteView()) == Strings{"docs", "a.txt"};
+        });
+        EXPECT_EQ(ShownFolder(), "/");
+        EXPECT_EQ(Server.Commands("CWD").back(), "CWD /");
+        EXPECT_TRUE(WaitUntil([this] {
+            return !IsEnabled("Abbrechen1") && IsEnabled("Aktualisieren1") &&
+                   Panel(StatusDisplay::ConnectionPanel) == "Connected" && Panel(StatusDisplay::OperationPanel).empty();
+        })) << "operation panel: "
+            << Panel(StatusDisplay::OperationPanel);
+        EXPECT_THAT(LogLinesWith("anceled By User"), IsEmpty());
         EXPECT_THAT(LogLinesWith("uisy"), IsEmpty());
-        Click(Form(), "BitBtn1");
-        Settle();
-        Await("the start folder", [this] { return Shown(RemoteView()) == Strings{"docs", "a.txt"}; });
     }
 }
 
@@ -397,6 +428,46 @@ TEST_F(RunningListing, ALostConnectionIsLoggedInTheWordsOfTheLogAndTheListingTak
         });
         EXPECT_THAT(LogLinesWith("Reconnect"), IsEmpty());
     }
+}
+
+// The program itself ends a connection over which a listing does not come in time; the log says so, and not that the
+// connection was lost. The same holds for the listing of the login that follows.
+TEST_F(RunningListing, AListingThatNeverComesIsSaidToBeEndedByTheProgram)
+{
+    Start();
+    SetOptions({}, {{"Edit1", "1"}});
+    Connect();
+    App->Link.Logbook.Clear();
+    Server.On("LIST", {.WithholdData = true});
+    const int connections = Server.ConnectionsAccepted();
+    PressKey(Qt::Key_F5);
+
+    Await("the end of the login that follows",
+          [&] { return Server.ConnectionsAccepted() == connections + 1 && LogLinesWith(" stopped: ").size() == 2; });
+    const std::string ended =
+        "Listing stopped: nothing came from the server for 1 s, so the program ended the connection.";
+    EXPECT_THAT(LogLinesWith(" stopped: "), ElementsAre(ended, ended));
+    AwaitDisconnected();
+    EXPECT_FALSE(App->Link.State.OperationRuns());
+    EXPECT_FALSE(IsEnabled("Abbrechen1"));
+}
+
+// The listings are the program's own files; where its data folder cannot be written, they go elsewhere, and the log
+// says why, once.
+TEST_F(RunningListing, AFolderIsListedAndDownloadedWhereTheDataFolderCannotBeWritten)
+{
+    PutFile(DataHome() + "Kalvaro", "");
+    PutFile(Server.Root() / "docs/c.txt", "c");
+    Connect();
+    EXPECT_EQ(Shown(RemoteView()), (Strings{"docs", "a.txt"}));
+    ClickRow(RemoteView(), "docs");
+    User.Works("Form6", [](QWidget& dialog) { Click(dialog, "BitBtn1"); });
+    Run("Herunterladen1");
+    EXPECT_EQ(TreeContent(Local / "docs"), (FileTree{{"b.txt", ""}, {"c.txt", "c"}}));
+    const Strings why = LogLinesWith("Cannot write ");
+    ASSERT_THAT(why, SizeIs(1));
+    EXPECT_THAT(why.front(),
+                StartsWith("Cannot write " + DataFolderPath() + "ftpdir.txt (Not a directory); listings go "));
 }
 
 } // namespace

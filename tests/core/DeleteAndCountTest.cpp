@@ -146,7 +146,7 @@ TEST_F(Counting, StopsWhenAskedAndLeavesTheProgramIdle)
 }
 
 // A count waits for the listing of a folder only so long, however its lines trickle: it stops, says why, and the
-// connection is opened again.
+// connection is opened again, in the folder where the count began.
 TEST_F(Counting, AListingThatTricklesPastItsBoundStopsTheCount)
 {
     PutRemote({{"a/b/1", "1"}});
@@ -163,5 +163,7 @@ TEST_F(Counting, AListingThatTricklesPastItsBoundStopsTheCount)
     EXPECT_THAT(LogText(), HasSubstr("$Counting stopped: /a was not listed in time."));
     ASSERT_TRUE(WaitUntil([this] { return Link.Connection.IsUsable(); }));
     EXPECT_EQ(Server.ConnectionsAccepted(), connections + 1);
+    EXPECT_EQ(Link.Folder.CurrentRemoteDir(), "/");
+    EXPECT_EQ(RowNames(), Strings{"a"});
     EXPECT_TRUE(Link.MayStartOnline());
 }
