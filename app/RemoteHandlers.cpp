@@ -127,7 +127,7 @@ void TForm1::FillPathCombo()
 
 void TForm1::ListView1Change()
 {
-    Status->ShowRemoteSelection(Controls->ListView1->SelectedRows());
+    Status->ShowRemoteSelection();
 }
 
 void TForm1::ListView1ColumnClick(int column)

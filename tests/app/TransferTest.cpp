@@ -334,6 +334,30 @@ TEST_F(Downloading, ANameThatNoLocalFileIsGivenIsPassedOverWithTheReason)
                                      "Skipped c:z (no local file is given a name that begins with a drive)."));
 }
 
+TEST_F(Downloading, TheCountsPanelTellsOfTheListsAsTheyAre)
+{
+    PutFile(Server.Root() / "d/f", "12345");
+    PutFile(Local / "queued", "");
+    Start({Local / "queued"});
+    SetOptions({"CheckBox7"}); // connects at the next start
+    Connect();
+    const auto counts = [this] { return Panel(StatusDisplay::CountsPanel); };
+    ClickRow(RemoteView(), "d");
+    EXPECT_EQ(counts(), "1 Objects selected  ( 0 Bytes )");
+    User.Works("Form6", AcceptFolder);
+    Run("Herunterladen1");
+    EXPECT_THAT(RemoteView().SelectedRows(), IsEmpty());
+    EXPECT_EQ(counts(), "0 Objects selected  ( 0 Bytes )");
+
+    // A listing that selects nothing has nothing to say over the queue's count.
+    Run("Verbindungbeenden1");
+    AwaitDisconnected();
+    Start({Local / "queued"});
+    AwaitConnected();
+    Await("the listing", [this] { return !Shown(RemoteView()).empty(); });
+    EXPECT_EQ(counts(), "1 Files in Queue");
+}
+
 TEST_F(Downloading, ProgressShowsUntilTheCancel)
 {
     PutFile(Server.Root() / "big", RandomBytes(4'000'000));
