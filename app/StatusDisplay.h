@@ -38,7 +38,7 @@ private:
     const UploadQueue& Queue;
     const FileListView& RemoteList;
     /// The list that the counts panel tells of.
-    enum class Counted { Queue, RemoteSelection } CountsOf = Counted::Queue;
+    enum class Counted { Nothing, Queue, RemoteSelection } CountsOf = Counted::Nothing;
     /// The listings of a transfer are not shown in the counts panel, which is brought up to date when it ends.
     bool SelectionHeldBack = false;
     QProgressBar* CGauge1;
