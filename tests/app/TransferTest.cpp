@@ -144,7 +144,8 @@ protected:
         Run("Bearbeiten1");
     }
 
-    /// The copy that the log names as kept since a change on the server, which the test then removes.
+    /// What the copy holds that the log names as kept since a change on the server. The copy is removed and the log
+    /// cleared.
     std::string TakeKeptCopy()
     {
         const Strings lines = LogLinesWith("has changed on the server since it was fetched");
@@ -204,6 +205,7 @@ TEST_P(EditingOnARealServer, AnEditGoesBackOnlyOverTheFileThatItFetched)
                 fs::remove(notes);
         });
         EXPECT_EQ(fs::exists(notes) ? std::optional(FileContent(notes)) : std::nullopt, change);
+        EXPECT_THAT(LogLinesWith("RETR "), SizeIs(1)); // size and time tell it, with no second look at the bytes
         EXPECT_EQ(TakeKeptCopy(), "text edited");
     }
 }
