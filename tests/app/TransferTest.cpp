@@ -174,7 +174,7 @@ protected:
     const RealFtpServer Real{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(, EditingOnARealServer, Values(FtpServerKind::Vsftpd, FtpServerKind::Pyftpdlib),
+INSTANTIATE_TEST_SUITE_P(, EditingOnARealServer, ValuesIn(AllFtpServerKinds),
                          [](const auto& info) { return NameOf(info.param); });
 
 TEST_P(EditingOnARealServer, AnEditedFileGoesBackOnlyOnYes)
