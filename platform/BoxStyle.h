@@ -6,6 +6,6 @@ enum class BoxButtons {
     Ok,
     OkCancel,
     YesNo,
-    /// For a Yes that cannot be undone: Enter and Escape answer No.
+    /// For a Yes that cannot be undone: Enter answers No.
     YesNoDefaultNo,
 };
