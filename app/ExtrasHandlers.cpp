@@ -2,6 +2,8 @@
 
 #include "app/Dialogs.h"
 #include "app/WindowLayout.h"
+#include "components/KReg.h"
+#include "core/LocalFiles.h"
 #include "core/Session.h"
 #include "core/SettingsFile.h"
 #include "core/Texts.h"
@@ -55,14 +57,16 @@ void TForm1::Logbuchlschen1Click()
 
 void TForm1::Logbuchspeichern1Click()
 {
-    const auto choice =
-        SaveFileBox(this, {Lang.LangText(Text::SaveLogTitle), DataFolder(), Lang.LangText(Text::LogFilter), "txt"});
+    // Where the user saved the last one; the first time at home, as the box opens there without a folder.
+    const auto choice = SaveFileBox(this, {Lang.LangText(Text::SaveLogTitle), Settings.Pop("LastLogFolder"),
+                                           Lang.LangText(Text::LogFilter), "txt"});
     if (!choice)
         return;
     if (choice->FilterIndex == RichTextFilter)
         Link.Logbook.SaveAsRichText(choice->Path);
     else
         Link.Logbook.SaveAsText(choice->Path);
+    Settings.Push("LastLogFolder", FolderPart(choice->Path));
 }
 
 void TForm1::SwitchLanguage(bool german)

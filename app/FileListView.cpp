@@ -145,7 +145,7 @@ bool FileListView::eventFilter(QObject* watched, QEvent* event)
     const auto& press = static_cast<const QKeyEvent&>(*event);
     if (press.key() == Qt::Key_Return || press.key() == Qt::Key_Enter)
         emit OpenRequested();
-    else if (press.key() == Qt::Key_Delete || press.text() == ".")
+    else if (press.key() == Qt::Key_Delete) // a typed character, a full stop too, only looks for a row
         emit DeleteRequested();
     else if (IsStepKey(press) && Selected.empty() && View().currentIndex().row() == 0)
         View().setCurrentIndex(View().currentIndex()); // the focus came to the first row without selecting it

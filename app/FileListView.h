@@ -40,7 +40,7 @@ signals:
     void ColumnClicked(int column);
     /// A double click or Enter.
     void OpenRequested();
-    /// The Delete key, or a full stop.
+    /// The Delete key.
     void DeleteRequested();
 
 private:

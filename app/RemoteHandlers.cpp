@@ -68,8 +68,11 @@ void TForm1::Lschen1Click()
 
 void TForm1::Umbenennen1Click()
 {
+    // Said aloud, as a user who takes the rename box for open types the new name into the list.
     if (const RemoteEntries selection = RemoteSelection(); selection.size() == 1)
         Navigation.AskAndRename(selection.front());
+    else
+        Forms.Tell({Lang.LangText(Text::RenameNeedsOneRow), BoxIcon::Information, BoxButtons::Ok});
 }
 
 void TForm1::Bearbeiten1Click()
@@ -124,7 +127,7 @@ void TForm1::FillPathCombo()
 
 void TForm1::ListView1Change()
 {
-    Status->ShowRemoteSelection(Controls->ListView1->SelectedRows());
+    Status->ShowRemoteSelection();
 }
 
 void TForm1::ListView1ColumnClick(int column)

@@ -1,5 +1,6 @@
 #include "app/StatusDisplay.h"
 
+#include "app/FileListView.h"
 #include "app/LogView.h"
 #include "components/gui/KStatus.h"
 #include "core/Formats.h"
@@ -22,8 +23,9 @@ constexpr int PanelPadding = 10;
 
 } // namespace
 
-StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue)
-    : Bar(bar), Memo1(logView), Link(session), Queue(queue), CGauge1(new QProgressBar)
+StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue,
+                             const FileListView& remoteList)
+    : Bar(bar), Memo1(logView), Link(session), Queue(queue), RemoteList(remoteList), CGauge1(new QProgressBar)
 {
     for (const auto& [width, longestText] : PanelSizes)
         Bar.AddPanel(std::max(width, Bar.fontMetrics().horizontalAdvance(longestText) + PanelPadding));
@@ -41,6 +43,8 @@ StatusDisplay::StatusDisplay(TKStatus& bar, LogView& logView, Session& session, 
 
 void StatusDisplay::ShowState()
 {
+    if (SelectionHeldBack && !Link.State.IsTransferring())
+        ShowRemoteSelection();
     Bar.SetPanelText(ConnectionPanel, Link.State.Connected ? "Connected" : "Disconnected");
     Bar.SetPanelText(OperationPanel, NameOf(Link.State.ShownOp()));
     const bool withProgress = HasProgress() && !ProgressTitle.isEmpty();
@@ -49,13 +53,19 @@ void StatusDisplay::ShowState()
 
 void StatusDisplay::ShowQueueCount()
 {
+    CountsOf = Counted::Queue;
+    SelectionHeldBack = false;
     Bar.SetPanelText(CountsPanel, QString::number(Queue.Count()) + Link.Lang.LangText(Text::FilesInQueue));
 }
 
-void StatusDisplay::ShowRemoteSelection(const std::vector<int>& rows)
+void StatusDisplay::ShowRemoteSelection()
 {
-    if (Link.State.IsTransferring() && rows.empty())
-        return; // the walk's own listings would make the panel flicker
+    const std::vector<int>& rows = RemoteList.SelectedRows();
+    // The listings of a walk would make the panel flicker.
+    SelectionHeldBack = rows.empty() && CountsOf == Counted::RemoteSelection && Link.State.IsTransferring();
+    if (rows.empty() && (CountsOf == Counted::Queue || SelectionHeldBack))
+        return;
+    CountsOf = Counted::RemoteSelection;
     std::int64_t bytes = 0;
     for (const int row : rows) {
         if (const RemoteEntry& entry = Link.Folder.List.Rows()[row]; !entry.IsFolder())

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+class FileListView;
 class LogView;
 class QProgressBar;
 class TKStatus;
@@ -15,14 +16,16 @@ class StatusDisplay : public QObject
 public:
     enum Panel { CountsPanel, ConnectionPanel, OperationPanel, GaugePanel, TimeLeftPanel, SpeedPanel, LastLinePanel };
 
-    StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue);
+    StatusDisplay(TKStatus& bar, LogView& logView, Session& session, const UploadQueue& queue,
+                  const FileListView& remoteList);
 
     /// The connection, the operation and the title.
     void ShowState();
 
-    /// These two share a panel, which shows whichever came last.
+    /// These two share a panel, which shows whichever came last, as it is now. A listing that selects nothing does
+    /// not take the panel from the queue's count.
     void ShowQueueCount();
-    void ShowRemoteSelection(const std::vector<int>& rows);
+    void ShowRemoteSelection();
 
 private:
     bool HasProgress() const;
@@ -33,6 +36,11 @@ private:
     LogView& Memo1;
     Session& Link;
     const UploadQueue& Queue;
+    const FileListView& RemoteList;
+    /// The list that the counts panel tells of.
+    enum class Counted { Nothing, Queue, RemoteSelection } CountsOf = Counted::Nothing;
+    /// The listings of a transfer are not shown in the counts panel, which is brought up to date when it ends.
+    bool SelectionHeldBack = false;
     QProgressBar* CGauge1;
     QString ProgressTitle;
     QTimer ProgressTimer;

@@ -30,7 +30,8 @@ TForm1::TForm1(TKReg& settings, const TKKeey& scrambler, Language& language, Dia
       Controls(std::make_unique<Ui::Form1>())
 {
     Controls->setupUi(this);
-    Status = std::make_unique<StatusDisplay>(*Controls->StatusBar1, *Controls->Memo1, Link, Queue);
+    Status =
+        std::make_unique<StatusDisplay>(*Controls->StatusBar1, *Controls->Memo1, Link, Queue, *Controls->ListView1);
     FormCreate();
     Layout = std::make_unique<WindowLayout>(*this, *Controls->Splitter1, *Controls->Splitter2, Settings);
 }

@@ -20,7 +20,9 @@ void DeleteWalker::Delete(Session& session, const RemoteEntries& selection)
     if (!HoldsRealEntries(selection) || !session.MayStartOnline())
         return;
     Batch batch(session, Op::Delete);
-    if (!session.User.Confirm({DeleteQuestion(session.Lang, selection.size())}))
+    // Nothing brings back what the server has deleted, so a key pressed by habit must not agree.
+    if (!session.User.Confirm(
+            {DeleteQuestion(session.Lang, selection.size()), BoxIcon::Question, BoxButtons::YesNoDefaultNo}))
         return;
     batch.Begin();
     if (!batch.FindStartFolder(false))

@@ -91,6 +91,18 @@ std::optional<std::int64_t> FtpCommands::Size(const std::string& name)
     return KFTP.ReplySize();
 }
 
+std::optional<std::string> FtpCommands::Mdtm(const std::string& path)
+{
+    constexpr int FileStatus = 213;
+    if (!path.starts_with('/'))
+        return std::nullopt;
+    KFTP.LocalFileName = "MDTM " + path;
+    if (!Run(&TFtpClient::Quote) || KFTP.ReplyCode() != FileStatus || KFTP.LastReply().size() < ReplyCodeLength)
+        return std::nullopt;
+    std::string time = Trim(KFTP.LastReply().substr(ReplyCodeLength));
+    return StartsWithDigit(time) ? std::optional(std::move(time)) : std::nullopt;
+}
+
 bool FtpCommands::Mkd(const std::string& folder)
 {
     return RunOn(folder, &TFtpClient::Mkd);

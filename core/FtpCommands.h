@@ -59,6 +59,9 @@ public:
     std::optional<std::string> Pwd();
     /// Nothing unless the reply holds a size.
     std::optional<std::int64_t> Size(const std::string& name);
+    /// The time of the file's last change as the server writes it; nothing unless the reply holds one. Only for an
+    /// absolute path: some servers take MDTM with a time before the name for an order to set that time.
+    std::optional<std::string> Mdtm(const std::string& path);
 
     bool Mkd(const std::string& folder);
     bool Rmd(const std::string& folder);

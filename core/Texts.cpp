@@ -165,6 +165,9 @@ Bilingual BothLanguages(Text text)
     case Text::PathsAdded:
         return {" Datei(en) wurde(n) erfolgreich der Warteschlange angehängt.",
                 " File(s) successfully added to Queue."};
+    case Text::RenameNeedsOneRow:
+        return {"Es wurde nichts umbenannt: Markieren Sie zuerst genau eine Datei oder ein Verzeichnis.",
+                "Nothing was renamed: select exactly one file or folder first."};
     }
     return {"", ""};
 }

@@ -66,6 +66,7 @@ enum class Text {
     UploadEditQuestion,
     PathsNotAdded,
     PathsAdded,
+    RenameNeedsOneRow,
 };
 
 /// Empty for a value that is no enumerator.

@@ -2,4 +2,10 @@
 
 enum class BoxIcon { Information, Question, Warning, Error };
 
-enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxButtons {
+    Ok,
+    OkCancel,
+    YesNo,
+    /// For a Yes that cannot be undone: Enter answers No.
+    YesNoDefaultNo,
+};

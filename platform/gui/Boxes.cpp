@@ -47,6 +47,7 @@ QMessageBox::StandardButtons ToolkitButtons(BoxButtons buttons)
     case BoxButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case BoxButtons::YesNo:
+    case BoxButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::Ok:
         break;
@@ -64,6 +65,8 @@ public:
         setWindowTitle(message.Title);
         setIcon(ToolkitIcon(message.Icon));
         setStandardButtons(ToolkitButtons(message.Buttons));
+        if (message.Buttons == BoxButtons::YesNoDefaultNo)
+            setDefaultButton(QMessageBox::No);
         setAttribute(Qt::WA_QuitOnClose, false);
     }
 };

@@ -3,6 +3,7 @@
 #include "tests/app/WindowFixture.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QListView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -156,10 +157,13 @@ TEST_F(Appearance, TheLogFollowsItsEndAndIsCopiedSavedAndCleared)
     PressKey(Qt::Key_C, Qt::ControlModifier);
     EXPECT_THAT(QGuiApplication::clipboard()->text().toStdString(), HasSubstr(" USER tester.\n"));
 
+    // The box opens where the user saved last, and at first at home.
     User.Chooses(Local / "plain");
     Run("Logbuchspeichern1");
     User.Chooses(Local / "rich", 1);
     Run("Logbuchspeichern2");
+    EXPECT_EQ(User.Seen.at(0).Text.toStdString(), QDir::homePath().toStdString());
+    EXPECT_EQ(User.Seen.at(1).Text.toStdString(), Local.Path());
     User.Answers("clear the Logfile?", QMessageBox::Yes);
     Run("Logbuchlschen2");
     EXPECT_THAT(FileContent(Local / "plain.txt"), HasSubstr(" USER tester.\r\n"));

@@ -192,7 +192,7 @@ TEST_F(Browsing, SelectAllAndDeleteFollowTheFocus)
     PressKey(Qt::Key_Delete);
     ClickRow(RemoteView(), "b", Qt::ControlModifier);
     User.Answers("delete 2 Objects?", QMessageBox::Yes);
-    PressKey(Qt::Key_Period);
+    PressKey(Qt::Key_Delete);
     EXPECT_THAT(TreeContent(Server.Root().Path()), ElementsAre(Key("b")));
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 using namespace testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -119,24 +120,110 @@ TEST_P(WithRealServer, EachExistsRuleInBothDirections)
     }
 }
 
-TEST_P(WithRealServer, AnEditedFileGoesBackOnlyOnYes)
+/// An editor that adds " edited" to its file.
+class Editing : public WindowFixture
 {
-    const std::string editor = Local / "my editor";
-    PutFile(editor, "#!/bin/sh\nprintf ' edited' >>\"$1\" && touch \"$0 is done\"\n");
-    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-    Settings.Push("editor", editor);
-    PutFile(Real.Root() / "a $note.txt", "text");
-    Connect();
+protected:
+    Editing()
+    {
+        PutFile(Editor, "#!/bin/sh\nprintf ' edited' >>\"$1\" && touch \"$0 is done\"\n");
+        fs::permissions(Editor, fs::perms::owner_all);
+        Settings.Push("editor", Editor);
+    }
 
-    for (const bool upload : {false, true}) {
-        ClickRow(RemoteView(), "a $note.txt");
-        User.Answers("Now you can edit the file").Works("", [&](QWidget& question) {
-            Await("the editor", [&] { return std::filesystem::remove(editor + " is done"); });
+    /// Edits the row's file, and gives the answer once the editor is done and `meanwhile` has run.
+    void Edit(
+        const std::string& row, bool upload, const std::function<void()>& meanwhile = [] {})
+    {
+        ClickRow(RemoteView(), row);
+        User.Answers("Now you can edit the file").Works("", [=, this](QWidget& question) {
+            Await("the editor", [&] { return fs::remove(Editor + " is done"); });
+            meanwhile();
             Click(*static_cast<QMessageBox&>(question).button(upload ? QMessageBox::Yes : QMessageBox::No));
         });
         Run("Bearbeiten1");
+    }
+
+    /// What the copy holds that the log names as kept since a change on the server. The copy is removed and the log
+    /// cleared.
+    std::string TakeKeptCopy()
+    {
+        const Strings lines = LogLinesWith("has changed on the server since it was fetched");
+        if (lines.size() != 1)
+            return {};
+        const std::string marker = " kept in ";
+        std::string copy = lines.front().substr(lines.front().rfind(marker) + marker.size());
+        copy.pop_back(); // the full stop that ends every line of the log
+        const std::string content = FileContent(copy);
+        fs::remove_all(fs::path(copy).parent_path());
+        App->Link.Logbook.Clear();
+        return content;
+    }
+
+    const std::string Editor = Local / "my editor";
+};
+
+class EditingOnARealServer : public Editing, public WithParamInterface<FtpServerKind>
+{
+protected:
+    EditingOnARealServer()
+    {
+        StoreConnection({"Real", "127.0.0.1", Real.Home(), Real.User(), "", Real.Port()}, Real.Password());
+    }
+
+    const RealFtpServer Real{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(, EditingOnARealServer, ValuesIn(AllFtpServerKinds),
+                         [](const auto& info) { return NameOf(info.param); });
+
+TEST_P(EditingOnARealServer, AnEditedFileGoesBackOnlyOnYes)
+{
+    PutFile(Real.Root() / "a $note.txt", "text");
+    Connect();
+    for (const bool upload : {false, true}) {
+        Edit("a $note.txt", upload);
         EXPECT_EQ(FileContent(Real.Root() / "a $note.txt"), upload ? "text edited" : "text");
     }
+}
+
+TEST_P(EditingOnARealServer, AnEditGoesBackOnlyOverTheFileThatItFetched)
+{
+    const std::string notes = Real.Root() / "notes.txt";
+    PutFile(notes, "text");
+    Connect();
+    // Someone else's change of another size, one of the same size that only the time tells, and a removal.
+    for (const std::optional<std::string>& change : {std::optional<std::string>("text and more"), {"TEXT"}, {}}) {
+        SCOPED_TRACE(change.value_or("removed"));
+        PutFile(notes, "text");
+        fs::last_write_time(notes, fs::last_write_time(notes) - std::chrono::hours(1));
+        Run("Aktualisieren1");
+        Edit("notes.txt", true, [&] {
+            if (change)
+                PutFile(notes, *change);
+            else
+                fs::remove(notes);
+        });
+        EXPECT_EQ(fs::exists(notes) ? std::optional(FileContent(notes)) : std::nullopt, change);
+        EXPECT_THAT(LogLinesWith("RETR "), SizeIs(1)); // size and time tell it, with no second look at the bytes
+        EXPECT_EQ(TakeKeptCopy(), "text edited");
+    }
+}
+
+TEST_F(Editing, WhereTheServerTellsNeitherSizeNorTimeItsBytesAreCompared)
+{
+    const std::string notes = Server.Root() / "notes.txt";
+    PutFile(notes, "text");
+    Server.On("SIZE", {.Reply = "502 Not here."});
+    Server.On("MDTM", {.Reply = "502 Not here."});
+    Connect();
+    Edit("notes.txt", true, [&] { PutFile(notes, "TEXT"); });
+    EXPECT_EQ(FileContent(notes), "TEXT");
+    EXPECT_EQ(TakeKeptCopy(), "text edited");
+
+    Edit("notes.txt", true);
+    EXPECT_EQ(FileContent(notes), "TEXT edited");
+    EXPECT_THAT(Server.Commands("RETR"), SizeIs(4));
 }
 
 /// Three files wait in the queue, and the window is connected.
@@ -247,6 +334,30 @@ TEST_F(Downloading, ANameThatNoLocalFileIsGivenIsPassedOverWithTheReason)
     EXPECT_THAT(LogLinesWith("Skipped "),
                 UnorderedElementsAre("Skipped x\\y.txt (no local file is given a name with a backslash).",
                                      "Skipped c:z (no local file is given a name that begins with a drive)."));
+}
+
+TEST_F(Downloading, TheCountsPanelTellsOfTheListsAsTheyAre)
+{
+    PutFile(Server.Root() / "d/f", "12345");
+    PutFile(Local / "queued", "");
+    Start({Local / "queued"});
+    SetOptions({"CheckBox7"}); // connects at the next start
+    Connect();
+    const auto counts = [this] { return Panel(StatusDisplay::CountsPanel); };
+    ClickRow(RemoteView(), "d");
+    EXPECT_EQ(counts(), "1 Objects selected  ( 0 Bytes )");
+    User.Works("Form6", AcceptFolder);
+    Run("Herunterladen1");
+    EXPECT_THAT(RemoteView().SelectedRows(), IsEmpty());
+    EXPECT_EQ(counts(), "0 Objects selected  ( 0 Bytes )");
+
+    // A listing that selects nothing has nothing to say over the queue's count.
+    Run("Verbindungbeenden1");
+    AwaitDisconnected();
+    Start({Local / "queued"});
+    AwaitConnected();
+    Await("the listing", [this] { return !Shown(RemoteView()).empty(); });
+    EXPECT_EQ(counts(), "1 Files in Queue");
 }
 
 TEST_F(Downloading, ProgressShowsUntilTheCancel)

@@ -274,6 +274,15 @@ TEST_F(Editing, TheCopyIsPrivateAndGoesBackEvenAfterAnIdleDrop)
     EXPECT_FALSE(std::filesystem::exists(Copy));
 }
 
+TEST_F(Editing, AStoreCutShortIsCompletedThoughItHasChangedTheServersFile)
+{
+    Server.Once("STOR", {.CutAfter = 2});
+    Edit();
+    EXPECT_EQ(Remote(), (FileTree{{"w/Queue.dat", "old and new"}}));
+    EXPECT_THAT(Server.Commands("STOR"), SizeIs(2));
+    EXPECT_FALSE(std::filesystem::exists(Copy));
+}
+
 // A listing style that is not understood gives rows without a size.
 TEST_F(Editing, AShortCopyOfARowWithoutASizeIsFetchedAgainOrNeverGoesBack)
 {

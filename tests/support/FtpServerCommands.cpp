@@ -112,6 +112,12 @@ std::string FtpServerSession::ExecuteOnPath(const std::string& verb, const std::
     }
     if (verb == "SIZE")
         return outcome(S_ISREG(status.st_mode), "213 " + std::to_string(status.st_size));
+    if (verb == "MDTM") {
+        tm time{};
+        char stamp[16];
+        strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", gmtime_r(&status.st_mtime, &time));
+        return outcome(S_ISREG(status.st_mode), "213 " + std::string(stamp));
+    }
     if (verb == "MKD")
         return outcome(mkdir(file.c_str(), ACCESSPERMS) == 0, "257 " + Quoted(path) + " created.");
     if (verb == "RMD")

@@ -25,10 +25,9 @@ QStringList TextsOnScreen()
 TEST(Boxes, OnlyYesAndOkAgree)
 {
     const std::tuple<BoxButtons, QMessageBox::StandardButton, bool> cases[] = {
-        {BoxButtons::YesNo, QMessageBox::Yes, true},
-        {BoxButtons::YesNo, QMessageBox::No, false},
-        {BoxButtons::OkCancel, QMessageBox::Ok, true},
-        {BoxButtons::OkCancel, QMessageBox::Cancel, false},
+        {BoxButtons::YesNo, QMessageBox::Yes, true},          {BoxButtons::YesNo, QMessageBox::No, false},
+        {BoxButtons::YesNoDefaultNo, QMessageBox::Yes, true}, {BoxButtons::YesNoDefaultNo, QMessageBox::No, false},
+        {BoxButtons::OkCancel, QMessageBox::Ok, true},        {BoxButtons::OkCancel, QMessageBox::Cancel, false},
     };
     ScriptedUser user;
     for (const auto& [buttons, button, agreed] : cases) {
@@ -40,6 +39,11 @@ TEST(Boxes, OnlyYesAndOkAgree)
         Press(box, Qt::Key_Escape);
     });
     EXPECT_FALSE(AskBox(nullptr, "<b>Delete?</b>", "Title", BoxIcon::Question, BoxButtons::YesNo));
+
+    for (const auto& [buttons, agreed] : {std::pair(BoxButtons::YesNo, true), {BoxButtons::YesNoDefaultNo, false}}) {
+        user.Works({}, [](QWidget& box) { Press(box, Qt::Key_Return); });
+        EXPECT_EQ(AskBox(nullptr, "Delete?", "Title", BoxIcon::Question, buttons), agreed);
+    }
 }
 
 TEST(Boxes, NoticesComeOneByOneAndGoWithTheirParent)
