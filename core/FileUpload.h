@@ -6,6 +6,9 @@
 
 /// One queue entry on its way to the server, over as many tries as it takes. The exists rule is applied once: what
 /// a later try finds at the target is this upload's own work, to be completed.
+///
+/// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file:
+/// where the user's file there is not, it stays as it is and the entry stays queued.
 class FileUpload
 {
 public:
@@ -27,6 +30,11 @@ private:
     Attempt AppendToExisting();
     Attempt StoreOrComplete();
     Attempt AppendAndVerify(std::int64_t offset);
+
+    enum class StartCheck { Same, Differs, ShowsNothing };
+    /// Whether the server's file, of that size, is the start of the local file, as far as its end shows. Throws
+    /// std::system_error where the local file cannot be read.
+    StartCheck CheckStart(std::int64_t size);
     Attempt AcceptAsWhole();
     Attempt Send(std::optional<std::int64_t> appendAt);
 

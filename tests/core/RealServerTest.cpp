@@ -89,6 +89,34 @@ TEST_P(RealServer, AResumeHasTheStumpsEndSentAgainAsItIs)
                 AllOf(HasSubstr("Overwrite zeros"), HasSubstr("REST 295905."), Not(HasSubstr("Overwrite other"))));
 }
 
+// The end of the server's file shows whether the local file goes on from it: each server sends it from the offset
+// that it agreed to. One that takes no offset sends its file from the start, which shows nothing.
+TEST_P(RealServer, AnAppendGoesOnlyOntoTheStartOfTheLocalFile)
+{
+    const std::string content = RandomBytes(1'000'000, 5);
+    const FileTree before = {{"start", content.substr(0, 500'000)}, {"other", RandomBytes(500'000, 6)}};
+    Serve(before);
+    User.FileAnswer = FileAction::Append;
+    LogIn();
+    Enqueue("start", content);
+    Enqueue("other", content);
+    Upload();
+    EXPECT_TRUE(Served()["start"] == content) << LogText();
+    EXPECT_TRUE(Served()["other"] == before.at("other"));
+    EXPECT_THAT(QueuedNames(), ElementsAre("other"));
+
+    Serve(before);
+    const RestIgnoringProxy proxy(Real.Port());
+    Rig ignoringRest;
+    ignoringRest.ConnectTo(proxy.Port(), Real.User(), Real.Password(), Real.Home());
+    ignoringRest.User.FileAnswer = FileAction::Append;
+    ignoringRest.Enqueue("start", content);
+    ignoringRest.Upload();
+    EXPECT_TRUE(Served() == before) << ignoringRest.LogText();
+    EXPECT_THAT(ignoringRest.QueuedNames(), ElementsAre("start"));
+    EXPECT_GT(proxy.RestsAnswered(), 0);
+}
+
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)
 {
     Serve({{"real.html", "precious"}});

@@ -97,18 +97,21 @@ TEST(UploadRules, EachRuleLeavesTheRightBytes)
         FileTree Before;
         std::string After;
         bool SizeWorks = true;
+        int Queued = 0;
     } cases[] = {
         {FileAction::Skip, {{"f", "old"}}, "old"},
         {FileAction::Overwrite, {{"f", "a longer one"}}, "abcdef"},
         {FileAction::OverwriteIfSizeDiffers, {{"f", "123456"}}, "123456"},
         {FileAction::OverwriteIfSizeDiffers, {{"f", "12345"}}, "abcdef"},
-        {FileAction::Append, {{"f", "12"}}, "12cdef"},
-        {FileAction::Append, {{"f", "12"}}, "12cdef", false},
+        {FileAction::Append, {{"f", "ab"}}, "abcdef"},
+        {FileAction::Append, {{"f", "ab"}}, "abcdef", false},
+        {FileAction::Append, {{"f", "12"}}, "12", true, 1},
+        {FileAction::Append, {{"f", ""}}, "abcdef"},
         {FileAction::Append, {{"f", "1234567"}}, "1234567"},
         {FileAction::Append, {{"F", "12"}}, "abcdef"},
-        {FileAction::Append, {{"F", "1"}, {"f", "123"}}, "123def", false},
+        {FileAction::Append, {{"F", "1"}, {"f", "abc"}}, "abcdef", false},
     };
-    for (const auto& [answer, before, after, sizeWorks] : cases) {
+    for (const auto& [answer, before, after, sizeWorks, queued] : cases) {
         Rig rig;
         rig.PutRemote(before);
         if (!sizeWorks)
@@ -119,24 +122,25 @@ TEST(UploadRules, EachRuleLeavesTheRightBytes)
         rig.Upload();
         EXPECT_EQ(rig.Remote()["f"], after) << rig.LogText();
         EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f"));
-        EXPECT_EQ(rig.Queue.Count(), 0);
+        EXPECT_EQ(rig.Queue.Count(), queued) << after;
     }
 }
 
 TEST_F(Uploading, ExistenceAndSizesAreThoseOfTheMoment)
 {
     Connect();
-    PutRemote({{"late", "12"}, {".hidden", "12"}});
+    PutRemote({{"late", "ab"}, {".hidden", "ab"}});
     Server.On("LIST", {.Listing = ListLine("late", false, 1)});
     Opts.LowerCase = true;
     User.FileAnswer = FileAction::Append;
     Enqueue("late", "abcd");
     Enqueue(".hidden", "abcd");
     Enqueue("Twice", "ab");
-    Enqueue("TWICE", "1234");
+    Enqueue("TWICE", "ab34");
     Upload();
 
-    EXPECT_EQ(Remote(), (FileTree{{"late", "12cd"}, {".hidden", "12cd"}, {"twice", "ab34"}}));
+    EXPECT_EQ(Remote(), (FileTree{{"late", "abcd"}, {".hidden", "abcd"}, {"twice", "ab34"}}));
+    EXPECT_EQ(Server.Commands("APPE").size(), 3);
     EXPECT_THAT(User.AskedAbout, ElementsAre("late", ".hidden", "TWICE"));
 }
 
@@ -243,6 +247,83 @@ TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
 
     EXPECT_THAT(QueuedNames(), ElementsAre("failed"));
     EXPECT_EQ(Remote()["growing"], "1234");
+}
+
+// The server's file is completed only where its end shows it to be the start of the local file: the server sends,
+// from the offset that it agreed to, the local file's very bytes there and then ends. Bytes that repeat show that only
+// where they are all of the file. Anything else leaves the user's file as it is, and the entry queued.
+TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
+{
+    const std::string random = RandomBytes(1'000'000, 5);
+    const std::string start = random.substr(0, 500'000);
+    std::string lastByteOff = start;
+    lastByteOff.back() ^= 1;
+    const std::string zeros(1'000'000, '\0');
+    const std::string zeroEnded = random.substr(0, 400'000) + zeros;
+    const std::string notTheStart = "the server's file is not the start of the local one";
+    const auto on = [](const std::string& command, const FtpAction& action) {
+        return [=](FtpServer& server) { server.On(command, action); };
+    };
+    const struct {
+        const char* Name;
+        std::string Local;
+        std::string Remote;
+        /// Empty where the file is appended to.
+        std::string Reason;
+        std::function<void(FtpServer&)> Arrange = [](FtpServer&) {};
+    } cases[] = {
+        {"its start", random, start, ""},
+        {"500 KB of other bytes", random, RandomBytes(500'000, 6), notTheStart},
+        {"its start but for the last byte", random, lastByteOff, notTheStart},
+        {"its start, where REST is refused", random, start, notTheStart, on("REST", {.Reply = "502 No"})},
+        {"its start, where REST is not taken", random, start, notTheStart, on("REST", {.Reply = "200 REST not done"})},
+        {"its start, sent from byte 0", random, start, notTheStart, on("REST", {.Reply = "350 Restarting."})},
+        {"its start, sent from one byte early", random, start, notTheStart, on("REST", {.RestartShift = -1})},
+        {"its start, sent from seven bytes late", random, start, notTheStart, on("REST", {.RestartShift = 7})},
+        {"its start, which is not sent", random, start, notTheStart, on("RETR", {.Reply = "550 No"})},
+        {"its start, broken off", random, start, notTheStart, on("RETR", {.BreakDataAfter = 1000})},
+        {"3 KB of zeros onto zeros", zeros, zeros.substr(0, 3000), ""},
+        {"600 KB of zeros onto zeros", zeros, zeros.substr(0, 600'000),
+         "nothing shows that the server's file is the start of the local one"},
+        {"its start, ending in 30 KB of zeros", zeroEnded, zeroEnded.substr(0, 430'000), ""},
+        {"other bytes, ending in the same 30 KB of zeros", zeroEnded, RandomBytes(400'000, 7) + zeros.substr(0, 30'000),
+         notTheStart},
+    };
+    for (const auto& test : cases) {
+        Rig rig;
+        rig.PutRemote({{"f.bin", test.Remote}});
+        rig.Connect();
+        test.Arrange(rig.Server);
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Enqueue("f.bin", test.Local);
+        rig.Upload();
+
+        const bool appends = test.Reason.empty();
+        EXPECT_TRUE(rig.Remote()["f.bin"] == (appends ? test.Local : test.Remote)) << test.Name << '\n'
+                                                                                   << rig.LogText();
+        EXPECT_EQ(rig.QueuedNames(), appends ? Strings{} : Strings{"f.bin"}) << test.Name;
+        EXPECT_EQ(rig.Server.Commands("APPE").size(), appends ? 1 : 0) << test.Name;
+        if (!appends) {
+            EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + rig.Local / "0/f.bin (" + test.Reason + ").\n"))
+                << test.Name;
+        }
+    }
+}
+
+// Of the end of a stump of random bytes, 4 KiB are enough, and nothing is asked where there is no stump.
+TEST_F(Uploading, TheComparisonCostsOnlyAFewKibibytesOfAStump)
+{
+    const std::string content = RandomBytes(1'000'000, 5);
+    PutRemote({{"f", content.substr(0, 500'000)}});
+    Connect();
+    User.FileAnswer = FileAction::Append;
+    Enqueue("f", content);
+    Enqueue("g", "new");
+    Upload();
+
+    EXPECT_TRUE(Remote()["f"] == content);
+    EXPECT_THAT(Server.Commands("REST"), ElementsAre("REST 495904"));
+    EXPECT_THAT(Server.Commands("RETR"), ElementsAre("RETR f"));
 }
 
 TEST_F(Uploading, ItsOwnStumpIsCompletedHoweverOftenTheLineBreaks)
