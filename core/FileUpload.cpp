@@ -187,6 +187,7 @@ Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)
     if (result.Started && (SentOtherVersion() || (result.Succeeded && offset + result.Bytes != BytesTotal))) {
         const std::string reason = "it changed while it was being sent";
         Link.Logbook.AddLog("$Not sent: " + LocalPath + " (" + reason + ")");
+        RemoveMixedCopy();
         return Run.Fail(reason);
     }
     return result.Succeeded ? Attempt::Done : Attempt::Failed;
@@ -215,6 +216,27 @@ FileUpload::StartCheck FileUpload::CheckStart(std::int64_t size)
     if (!Link.Ftp.EnsureBinary())
         return StartCheck::Differs;
     return Link.Ftp.EndsWith(RemoteName, size - count, std::string(end())) ? StartCheck::Same : StartCheck::Differs;
+}
+
+// What the server holds was read from more than one version of the file, or from another than there is now, and its
+// end may well be the local file's at that place: left there, it would pass for a start. A file that was there
+// before the upload is the user's, whatever it holds now, and stays.
+void FileUpload::RemoveMixedCopy()
+{
+    if (!Link.Ftp.IsOpen())
+        return; // the next try sends the whole file over it
+    const std::string shown = FolderKey + RemoteName;
+    const bool created = Chosen == Plan::Store && !Older;
+    const Measurement target = created ? MeasureTarget() : Measurement{};
+    if (target.Size && *target.Size <= Sent->End && Run.IsIn(FolderKey) && Link.Ftp.Dele(RemoteName)) {
+        Folders.IndexOf(FolderKey).NoteRemoved(RemoteName);
+        Sent.reset();
+        Link.Logbook.AddLog("$Removed from the server: " + shown + " (parts of different versions of " + LocalPath +
+                            ")");
+    } else if (Link.Ftp.IsOpen() && !(target.Answered && !target.Size)) {
+        Link.Logbook.AddLog("$Left on the server: " + shown + " (it may hold parts of different versions of " +
+                            LocalPath + ")");
+    }
 }
 
 FileUpload::Measurement FileUpload::MeasureTarget()

@@ -8,7 +8,8 @@
 /// a later try finds at the target is this upload's own work, to be completed.
 ///
 /// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file:
-/// where the user's file there is not, it stays as it is and the entry stays queued.
+/// where the user's file there is not, it stays as it is and the entry stays queued. A copy that holds parts of
+/// more than one version of the file would pass for a start; where the upload created it, it is removed.
 class FileUpload
 {
 public:
@@ -35,6 +36,7 @@ private:
     /// Whether the server's file, of that size, is the start of the local file, as far as its end shows. Throws
     /// std::system_error where the local file cannot be read.
     StartCheck CheckStart(std::int64_t size);
+    void RemoveMixedCopy();
     Attempt AcceptAsWhole();
     Attempt Send(std::optional<std::int64_t> appendAt);
 

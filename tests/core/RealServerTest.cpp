@@ -1,3 +1,4 @@
+#include "core/Batch.h"
 #include "core/DeleteWalker.h"
 #include "core/FolderCounter.h"
 #include "core/Navigator.h"
@@ -115,6 +116,35 @@ TEST_P(RealServer, AnAppendGoesOnlyOntoTheStartOfTheLocalFile)
     EXPECT_TRUE(Served() == before) << ignoringRest.LogText();
     EXPECT_THAT(ignoringRest.QueuedNames(), ElementsAre("start"));
     EXPECT_GT(proxy.RestsAnswered(), 0);
+}
+
+// What each server keeps of a transfer that broke off because its file changed is parts of several versions. The
+// upload removes it, so that a later run has nothing to take for a start of the file.
+TEST_P(RealServer, ACopyOfAFileThatKeptChangingIsRemovedAndTheFileGoesUpWholeLater)
+{
+    Enqueue("f", RandomBytes(8'000'000, 3));
+    const std::string path = Local / "0/f";
+    int changes = 0;
+    std::int64_t last = 0;
+    const TFtpProgress progress = Link.Ftp.KFTP.OnProgress;
+    Link.Ftp.KFTP.OnProgress = [&](std::int64_t count, bool& abort) {
+        progress(count, abort);
+        if (last < 1'000'000 && count >= 1'000'000 && changes < Batch::MostTries)
+            ChangeInPlace(path, RandomBytes(8'000'000, 10 + ++changes));
+        last = count;
+    };
+    LogIn();
+    Upload();
+    EXPECT_EQ(changes, Batch::MostTries);
+    EXPECT_THAT(QueuedNames(), ElementsAre("f"));
+    EXPECT_THAT(Served(), Not(Contains(Key("f")))) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("$Removed from the server: "));
+
+    Link.Ftp.KFTP.OnProgress = progress;
+    User.FileAnswer = FileAction::Append;
+    Upload();
+    EXPECT_TRUE(Served()["f"] == FileContent(path)) << LogText();
+    EXPECT_EQ(Queue.Count(), 0);
 }
 
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)

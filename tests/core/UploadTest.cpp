@@ -530,21 +530,49 @@ TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
     }
 }
 
-TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueued)
+// What the server holds then is parts of several versions, whose end may be the local file's there. The upload
+// removes such a copy where it created it, so that no later run takes it for a start of the file. A file that was
+// there before is the user's, and stays.
+TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopyOfItsOwn)
 {
     for (const LocalChange& change : {Shrinks, IsRewritten}) {
-        Rig rig;
-        rig.Connect();
-        rig.Enqueue("f", Large);
-        rig.Server.On("STOR", {.StallAfter = 500'000});
-        ChangeWhileHeld(rig, change, Batch::MostTries);
-        rig.Upload();
+        for (const bool older : {false, true}) {
+            const std::string trace = std::string(change.Name) + (older ? " over an older file" : "");
+            Rig rig;
+            if (older)
+                rig.PutRemote({{"f", "older"}});
+            rig.Connect();
+            rig.User.FileAnswer = FileAction::Overwrite;
+            rig.Enqueue("f", Large);
+            rig.Server.On("STOR", {.StallAfter = 500'000});
+            ChangeWhileHeld(rig, change, Batch::MostTries);
+            rig.Upload();
 
-        const std::string path = rig.Local / "0/f";
-        EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << change.Name;
-        EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << change.Name;
-        EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
-            << change.Name;
+            const std::string path = rig.Local / "0/f";
+            EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << trace;
+            EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << trace;
+            EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
+                << trace;
+            if (older) {
+                EXPECT_THAT(rig.Server.Commands("DELE"), IsEmpty()) << trace;
+                EXPECT_THAT(
+                    rig.LogText(),
+                    HasSubstr("$Left on the server: /f (it may hold parts of different versions of " + path + ").\n"))
+                    << trace;
+                continue;
+            }
+            EXPECT_THAT(rig.Remote(), IsEmpty()) << trace << '\n' << rig.LogText();
+            EXPECT_THAT(rig.LogText(),
+                        HasSubstr("$Removed from the server: /f (parts of different versions of " + path + ").\n"))
+                << trace;
+
+            // The file keeps still now, and there is nothing to append it to.
+            rig.Server.ClearScript();
+            rig.User.FileAnswer = FileAction::Append;
+            rig.Upload();
+            EXPECT_TRUE(rig.Remote()["f"] == FileContent(path)) << trace;
+            EXPECT_EQ(rig.Queue.Count(), 0) << trace;
+        }
     }
 }
 
