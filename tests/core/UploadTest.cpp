@@ -535,16 +535,24 @@ TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
 // there before is the user's, and stays.
 TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopyOfItsOwn)
 {
+    const struct {
+        const char* Name;
+        bool Older = false;
+        bool RemovalRefused = false;
+    } befores[] = {
+        {"onto nothing"}, {"over an older file", true}, {"onto nothing, where DELE is refused", false, true}};
     for (const LocalChange& change : {Shrinks, IsRewritten}) {
-        for (const bool older : {false, true}) {
-            const std::string trace = std::string(change.Name) + (older ? " over an older file" : "");
+        for (const auto& before : befores) {
+            const std::string trace = std::string(change.Name) + ' ' + before.Name;
             Rig rig;
-            if (older)
+            if (before.Older)
                 rig.PutRemote({{"f", "older"}});
             rig.Connect();
             rig.User.FileAnswer = FileAction::Overwrite;
             rig.Enqueue("f", Large);
             rig.Server.On("STOR", {.StallAfter = 500'000});
+            if (before.RemovalRefused)
+                rig.Server.On("DELE", {.Reply = "550 Not permitted"});
             ChangeWhileHeld(rig, change, Batch::MostTries);
             rig.Upload();
 
@@ -553,8 +561,9 @@ TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopy
             EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << trace;
             EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
                 << trace;
-            if (older) {
-                EXPECT_THAT(rig.Server.Commands("DELE"), IsEmpty()) << trace;
+            if (before.Older || before.RemovalRefused) {
+                EXPECT_THAT(rig.Remote(), Contains(Key("f"))) << trace;
+                EXPECT_EQ(rig.Server.Commands("DELE").size(), before.Older ? 0 : Batch::MostTries) << trace;
                 EXPECT_THAT(
                     rig.LogText(),
                     HasSubstr("$Left on the server: /f (it may hold parts of different versions of " + path + ").\n"))

@@ -297,7 +297,7 @@ TEST_F(Transfer, ARestartInsideTheLocalFileWritesNothingUnlessWhatItHoldsArrives
 
 // A download that only compares writes nothing anywhere. It shows the remote file's end only where the server
 // agreed to the offset, sent those very bytes and then ended; it breaks off at the first other byte.
-TEST_F(Transfer, AComparisonWritesNothingAndHoldsOnlyForTheVeryBytesAtTheirPlace)
+TEST_P(BothModes, AComparisonWritesNothingAndHoldsOnlyForTheVeryBytesAtTheirPlace)
 {
     const std::int64_t offset = std::ssize(Content) - 4096;
     const std::string end = Content.substr(offset);
