@@ -223,17 +223,15 @@ FileUpload::StartCheck FileUpload::CheckStart(std::int64_t size)
 // before the upload is the user's, whatever it holds now, and stays.
 void FileUpload::RemoveMixedCopy()
 {
-    if (!Link.Ftp.IsOpen())
-        return; // the next try sends the whole file over it
     const std::string shown = FolderKey + RemoteName;
     const bool created = Chosen == Plan::Store && !Older;
-    const Measurement target = created ? MeasureTarget() : Measurement{};
+    const Measurement target = created && Link.Ftp.IsOpen() ? MeasureTarget() : Measurement{};
     if (target.Size && *target.Size <= Sent->End && Run.IsIn(FolderKey) && Link.Ftp.Dele(RemoteName)) {
         Folders.IndexOf(FolderKey).NoteRemoved(RemoteName);
         Sent.reset();
         Link.Logbook.AddLog("$Removed from the server: " + shown + " (parts of different versions of " + LocalPath +
                             ")");
-    } else if (Link.Ftp.IsOpen() && !(target.Answered && !target.Size)) {
+    } else if (!(target.Answered && !target.Size)) {
         Link.Logbook.AddLog("$Left on the server: " + shown + " (it may hold parts of different versions of " +
                             LocalPath + ")");
     }

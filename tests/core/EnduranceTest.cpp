@@ -9,7 +9,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Job { Upload, Download, Delete };
+/// An append goes onto the start of a file that is already at the target.
+enum class Job { Upload, Download, Delete, Append };
 
 const FileTree Site = {{"site/a", RandomBytes(9000, 1)},
                        {"site/empty", ""},
@@ -24,19 +25,23 @@ struct Trial : Rig {
     explicit Trial(Job job) : Kind(job)
     {
         PutRemote(Bystanders);
-        PutTree(job == Job::Upload ? Local.Path() : Server.Root() / "w", Site);
+        PutTree(Uploads() ? Local.Path() : Server.Root() / "w", Site);
         // One file has an older namesake at its target, which a wrong resume would leave standing.
-        if (job != Job::Delete)
-            PutFile((job == Job::Upload ? Server.Root() / "w" : Target.Path()) + "/site/a", "older");
-        if (job == Job::Upload)
+        if (job != Job::Delete) {
+            PutFile((Uploads() ? Server.Root() / "w" : Target.Path()) + "/site/a",
+                    job == Job::Append ? Site.at("site/a").substr(0, 3000) : "older");
+        }
+        if (Uploads())
             QueueTools.AddPaths({Local / "site"});
-        User.FileAnswer = FileAction::Overwrite;
+        User.FileAnswer = job == Job::Append ? FileAction::Append : FileAction::Overwrite;
         Connect("/w");
     }
 
+    bool Uploads() const { return Kind == Job::Upload || Kind == Job::Append; }
+
     void Run()
     {
-        Kind == Job::Upload ? Upload() : Kind == Job::Download ? Download({"site"}) : Delete({"site"});
+        Uploads() ? Upload() : Kind == Job::Download ? Download({"site"}) : Delete({"site"});
         EXPECT_FALSE(Link.State.Busy() || Link.State.HasRunningOperation());
 
         FileTree outside = Remote();
@@ -65,12 +70,12 @@ struct Trial : Rig {
     {
         const std::string log = LogText();
         const auto logged = [&](const std::string& text) { return log.find(text) != std::string::npos; };
-        if (Kind == Job::Upload && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
+        if (Uploads() && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
             return false;
         if (logged(" stopped: ") || logged(" canceled by user") || logged("Canceled By User") ||
             logged("$Given up: the server does not confirm"))
             return true;
-        if (Kind == Job::Upload)
+        if (Uploads())
             return logged("$Given up: " + Local / name + ' ');
         if (Kind == Job::Delete && logged("DELE " + std::filesystem::path(name).filename().string() + ".\n550 "))
             return true;
@@ -150,7 +155,7 @@ TEST_P(Sweep, OneCutAnywhereCostsNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete));
+INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete, Job::Append));
 
 // The long run: TESSARO_SOAK_BATCHES=1000 core_tests --gtest_filter='Soak.*'
 TEST(Soak, RandomFaultsLoseNothingUnreported)
@@ -158,7 +163,7 @@ TEST(Soak, RandomFaultsLoseNothingUnreported)
     const int firstSeed = FromEnvironment("TESSARO_SOAK_SEED", 1);
     for (int seed = firstSeed; seed < firstSeed + FromEnvironment("TESSARO_SOAK_BATCHES", 90); ++seed) {
         std::mt19937 random(seed);
-        Trial trial(static_cast<Job>(seed % 3));
+        Trial trial(static_cast<Job>(seed % 4));
         trial.Opts.Resume = random() % 8 != 0;
         trial.Opts.Reconnects = 1 + static_cast<int>(random() % 5);
         trial.Link.Ftp.KFTP.Timeout = 1;
