@@ -178,7 +178,7 @@ Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)
     Link.Progress.Stop();
 
     if (result.Started)
-        Sent = {offset + result.Bytes, Measured, !Link.Ftp.IsOpen()};
+        Sent = {appendAt && Sent ? Sent->From : offset, offset + result.Bytes, Measured, !Link.Ftp.IsOpen()};
     else if (appendAt && Link.Ftp.IsOpen())
         ServerAppends = false;
     if (result.Succeeded)
@@ -206,7 +206,7 @@ FileUpload::StartCheck FileUpload::CheckStart(std::int64_t size)
     if (std::ssize(local) != size - from)
         return StartCheck::Differs;
 
-    const bool vouched = Sent && size <= Sent->End;
+    const bool vouched = Sent && Sent->From < size && size <= Sent->End;
     std::int64_t count = std::min(ComparedEnd, std::ssize(local));
     const auto end = [&] { return std::string_view(local).substr(local.size() - count); };
     while (!vouched && count < std::ssize(local) && RepeatsWithinHalf(end()))

@@ -70,8 +70,10 @@ private:
     /// The file that was there before the first try.
     std::optional<FolderIndex::Item> Older;
 
-    /// Up to where the file has been sent, and its state then. Nothing while the target is untouched.
+    /// From where and up to where the file has been sent, and its state then. Nothing while the target is untouched.
     struct SentPart {
+        /// 0, or the size of the user's start of the file that the bytes were appended to.
+        std::int64_t From;
         std::int64_t End;
         FileVersion Version;
         bool ConnectionLost;

@@ -251,7 +251,8 @@ TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
 
 // The server's file is completed only where its end shows it to be the start of the local file: the server sends,
 // from the offset that it agreed to, the local file's very bytes there and then ends. Bytes that repeat show that only
-// where they are all of the file. Anything else leaves the user's file as it is, and the entry queued.
+// where they are all of the file, or where the upload sent them itself. Anything else leaves the user's file as it
+// is, and the entry queued.
 TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
 {
     const std::string random = RandomBytes(1'000'000, 5);
@@ -271,6 +272,7 @@ TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
         /// Empty where the file is appended to.
         std::string Reason;
         std::function<void(FtpServer&)> Arrange = [](FtpServer&) {};
+        std::size_t Appends = 1;
     } cases[] = {
         {"its start", random, start, ""},
         {"500 KB of other bytes", random, RandomBytes(500'000, 6), notTheStart},
@@ -288,6 +290,8 @@ TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
         {"its start, ending in 30 KB of zeros", zeroEnded, zeroEnded.substr(0, 430'000), ""},
         {"other bytes, ending in the same 30 KB of zeros", zeroEnded, RandomBytes(400'000, 7) + zeros.substr(0, 30'000),
          notTheStart},
+        {"its start, whose append breaks off in its zeros", zeroEnded, zeroEnded.substr(0, 400'000), "",
+         [](FtpServer& server) { server.Once("APPE", {.CutAfter = 200'000}); }, 2},
     };
     for (const auto& test : cases) {
         Rig rig;
@@ -302,7 +306,7 @@ TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
         EXPECT_TRUE(rig.Remote()["f.bin"] == (appends ? test.Local : test.Remote)) << test.Name << '\n'
                                                                                    << rig.LogText();
         EXPECT_EQ(rig.QueuedNames(), appends ? Strings{} : Strings{"f.bin"}) << test.Name;
-        EXPECT_EQ(rig.Server.Commands("APPE").size(), appends ? 1 : 0) << test.Name;
+        EXPECT_EQ(rig.Server.Commands("APPE").size(), appends ? test.Appends : 0) << test.Name;
         if (!appends) {
             EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + rig.Local / "0/f.bin (" + test.Reason + ").\n"))
                 << test.Name;
