@@ -7,9 +7,9 @@
 /// One queue entry on its way to the server, over as many tries as it takes. The exists rule is applied once: what
 /// a later try finds at the target is this upload's own work, to be completed.
 ///
-/// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file:
-/// where the user's file there is not, it stays as it is and the entry stays queued. A copy that holds parts of
-/// more than one version of the file would pass for a start; where the upload created it, it is removed.
+/// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file: a
+/// file of the user's that is not stays as it is, and the entry stays queued. A copy that holds parts of more than
+/// one version of the file would pass for a start; where the upload created it, it is removed.
 class FileUpload
 {
 public:

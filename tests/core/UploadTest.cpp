@@ -383,6 +383,11 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
                  rig.Server.Release();
              });
          }},
+        {"the server does not show the stump's end",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.On("REST", {.Reply = "350 Restarting."});
+         }},
         {"late data of the broken transfer arrives",
          [](Rig& rig) {
              rig.Server.Once("STOR", {.CutAfter = 5000});
