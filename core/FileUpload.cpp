@@ -6,6 +6,15 @@
 
 #include <algorithm>
 
+namespace {
+
+/// How much of the end of the server's file is compared before anything is appended to it, and how far back from
+/// its end the comparison may reach where those bytes repeat.
+constexpr std::int64_t ComparedEnd = 4096;
+constexpr std::int64_t FarthestComparison = 64 * 1024;
+
+} // namespace
+
 FileUpload::FileUpload(Session& session, Batch& batch, UploadFolders& folders, ExistsJudge& judge,
                        std::string folderKey, std::string localPath)
     : Link(session),
@@ -122,6 +131,22 @@ Attempt FileUpload::StoreOrComplete()
 /// The server may have gone on writing a broken transfer's data after it told the size.
 Attempt FileUpload::AppendAndVerify(std::int64_t offset)
 {
+    StartCheck start = StartCheck::Differs;
+    try {
+        start = CheckStart(offset);
+    } catch (const std::system_error& error) {
+        return Run.Fail(error.code().message());
+    }
+    if (!Run.IsIn(FolderKey))
+        return Attempt::Failed;
+    if (start != StartCheck::Same) {
+        // This upload's own stump may be replaced; the user's file stays as it is.
+        if (Chosen == Plan::Store)
+            return Send(std::nullopt);
+        return Run.Fail(start == StartCheck::Differs
+                            ? "the server's file is not the start of the local one"
+                            : "nothing shows that the server's file is the start of the local one");
+    }
     if (Send(offset) != Attempt::Done)
         return Attempt::Failed;
     const auto size = Link.Ftp.Size(RemoteName);
@@ -153,7 +178,7 @@ Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)
     Link.Progress.Stop();
 
     if (result.Started)
-        Sent = {offset + result.Bytes, Measured, !Link.Ftp.IsOpen()};
+        Sent = {appendAt && Sent ? Sent->From : offset, offset + result.Bytes, Measured, !Link.Ftp.IsOpen()};
     else if (appendAt && Link.Ftp.IsOpen())
         ServerAppends = false;
     if (result.Succeeded)
@@ -162,9 +187,54 @@ Attempt FileUpload::Send(std::optional<std::int64_t> appendAt)
     if (result.Started && (SentOtherVersion() || (result.Succeeded && offset + result.Bytes != BytesTotal))) {
         const std::string reason = "it changed while it was being sent";
         Link.Logbook.AddLog("$Not sent: " + LocalPath + " (" + reason + ")");
+        RemoveMixedCopy();
         return Run.Fail(reason);
     }
     return result.Succeeded ? Attempt::Done : Attempt::Failed;
+}
+
+// The server's bytes are compared from the end of its file back, and the count that comes shows that it began where
+// it was asked to. Those before stay unseen, so the compared ones must be such as another file would hardly hold at
+// the same place: not a run of zeros or a short pattern again and again, unless they are all of the file, or this
+// upload's own record vouches for it.
+FileUpload::StartCheck FileUpload::CheckStart(std::int64_t size)
+{
+    if (size == 0)
+        return StartCheck::Same;
+    const std::int64_t from = std::max<std::int64_t>(size - FarthestComparison, 0);
+    const std::string local = LocalFileBytes(LocalPath, from, static_cast<std::size_t>(size - from));
+    if (std::ssize(local) != size - from)
+        return StartCheck::Differs;
+
+    const bool vouched = Sent && Sent->From < size && size <= Sent->End;
+    std::int64_t count = std::min(ComparedEnd, std::ssize(local));
+    const auto end = [&] { return std::string_view(local).substr(local.size() - count); };
+    while (!vouched && count < std::ssize(local) && RepeatsWithinHalf(end()))
+        count = std::min(count + ComparedEnd, std::ssize(local));
+    if (!vouched && count < size && RepeatsWithinHalf(end()))
+        return StartCheck::ShowsNothing;
+    if (!Link.Ftp.EnsureBinary())
+        return StartCheck::Differs;
+    return Link.Ftp.EndsWith(RemoteName, size - count, std::string(end())) ? StartCheck::Same : StartCheck::Differs;
+}
+
+// What the server holds was read from more than one version of the file, or from another than there is now, and its
+// end may well be the local file's at that place: left there, it would pass for a start. A file that was there
+// before the upload is the user's, whatever it holds now, and stays.
+void FileUpload::RemoveMixedCopy()
+{
+    const std::string shown = FolderKey + RemoteName;
+    const bool created = Chosen == Plan::Store && !Older;
+    const Measurement target = created && Link.Ftp.IsOpen() ? MeasureTarget() : Measurement{};
+    if (target.Size && *target.Size <= Sent->End && Run.IsIn(FolderKey) && Link.Ftp.Dele(RemoteName)) {
+        Folders.IndexOf(FolderKey).NoteRemoved(RemoteName);
+        Sent.reset();
+        Link.Logbook.AddLog("$Removed from the server: " + shown + " (parts of different versions of " + LocalPath +
+                            ")");
+    } else if (!(target.Answered && !target.Size)) {
+        Link.Logbook.AddLog("$Left on the server: " + shown + " (it may hold parts of different versions of " +
+                            LocalPath + ")");
+    }
 }
 
 FileUpload::Measurement FileUpload::MeasureTarget()

@@ -6,6 +6,10 @@
 
 /// One queue entry on its way to the server, over as many tries as it takes. The exists rule is applied once: what
 /// a later try finds at the target is this upload's own work, to be completed.
+///
+/// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file: a
+/// file of the user's that is not stays as it is, and the entry stays queued. A copy that holds parts of more than
+/// one version of the file would pass for a start; where the upload created it, it is removed.
 class FileUpload
 {
 public:
@@ -27,6 +31,12 @@ private:
     Attempt AppendToExisting();
     Attempt StoreOrComplete();
     Attempt AppendAndVerify(std::int64_t offset);
+
+    enum class StartCheck { Same, Differs, ShowsNothing };
+    /// Whether the server's file, of that size, is the start of the local file, as far as its end shows. Throws
+    /// std::system_error where the local file cannot be read.
+    StartCheck CheckStart(std::int64_t size);
+    void RemoveMixedCopy();
     Attempt AcceptAsWhole();
     Attempt Send(std::optional<std::int64_t> appendAt);
 
@@ -60,8 +70,10 @@ private:
     /// The file that was there before the first try.
     std::optional<FolderIndex::Item> Older;
 
-    /// Up to where the file has been sent, and its state then. Nothing while the target is untouched.
+    /// From where and up to where the file has been sent, and its state then. Nothing while the target is untouched.
     struct SentPart {
+        /// 0, or the size of the user's start of the file that the bytes were appended to.
+        std::int64_t From;
         std::int64_t End;
         FileVersion Version;
         bool ConnectionLost;

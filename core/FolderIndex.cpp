@@ -19,6 +19,16 @@ void FolderIndex::NoteStored(const std::string& name, std::int64_t size)
     Put({name, size, false});
 }
 
+void FolderIndex::NoteRemoved(const std::string& name)
+{
+    const auto alike = ByLowerCaseName.find(LowerCase(name));
+    if (alike == ByLowerCaseName.end())
+        return;
+    std::erase_if(alike->second, [&](const Item& item) { return item.Name == name; });
+    if (alike->second.empty()) // Find() takes any name that is left
+        ByLowerCaseName.erase(alike);
+}
+
 const FolderIndex::Item* FolderIndex::Find(const std::string& name) const
 {
     const auto alike = ByLowerCaseName.find(LowerCase(name));

@@ -19,6 +19,7 @@ public:
 
     void TakeListing(const RemoteEntries& rows, bool complete);
     void NoteStored(const std::string& name, std::int64_t size);
+    void NoteRemoved(const std::string& name);
 
     /// The item of exactly that name, else one that differs only in letter case, else null.
     const Item* Find(const std::string& name) const;

@@ -168,6 +168,13 @@ TransferResult FtpCommands::RestGet(const std::string& remoteName, const std::st
     return result;
 }
 
+bool FtpCommands::EndsWith(const std::string& remoteName, std::int64_t offset, const std::string& bytes)
+{
+    const QScopedValueRollback expected(KFTP.ExpectedData, std::optional(TFtpClient::ExpectedBytes{offset, bytes}));
+    const TransferResult result = offset > 0 ? RestGet(remoteName, {}, offset) : Get(remoteName, {});
+    return result.Succeeded && !result.Diverged && result.Bytes == std::ssize(bytes);
+}
+
 bool FtpCommands::Run(Request request)
 {
     const QScopedValueRollback waiting(Waits, Waits + 1);

@@ -83,6 +83,9 @@ public:
     /// With a claim, only the file that it allows is written into.
     TransferResult Get(const std::string& remoteName, const std::string& localPath, LocalLock lock = LocalLock::Take,
                        const std::optional<FileClaim>& claim = {});
+    /// Whether the server sends exactly these bytes as the remote file's from the offset to its end. Not where it
+    /// does not agree to the offset, refuses the file or breaks off: what it sends then shows nothing.
+    bool EndsWith(const std::string& remoteName, std::int64_t offset, const std::string& bytes);
     /// Asks for the file from the offset on. The local file's bytes from there to its end must arrive again, and are
     /// compared rather than written.
     TransferResult RestGet(const std::string& remoteName, const std::string& localPath, std::int64_t offset,

@@ -47,6 +47,15 @@ public:
     std::int64_t RestartOffset = 0; ///< Where an append or a restart begins; 0 again after every transfer.
     /// Which local file a download may write into; without a claim, any at LocalFileName.
     std::optional<FileClaim> LocalFileClaim;
+    /// What the caller holds the remote file to be from the offset `At` to its end.
+    struct ExpectedBytes {
+        std::int64_t At = 0;
+        std::string Bytes;
+    };
+    /// In place of a local file: a download compares what arrives with these bytes, writes it nowhere, and breaks off
+    /// at the first byte that differs or comes beyond them. It does not start where it would begin anywhere but at
+    /// `At`, as after a REST that the server did not agree to.
+    std::optional<ExpectedBytes> ExpectedData;
 
     TFtpDisplay OnDisplay; ///< "> " command, "< " reply, "! " note.
     TFtpDisplay OnDisplayFile;
@@ -91,7 +100,8 @@ public:
     std::int64_t TransferredBytes() const { return TransferredBytes_; }
     /// The server accepted the transfer command of the latest request. Until then a download's local file is untouched.
     bool TransferStarted() const { return Transfer.StartReplyFlag; }
-    /// The latest download restarted inside its local file, and the server sent other bytes than the file holds there.
+    /// The latest download restarted inside its local file, or compared with ExpectedData, and the server sent other
+    /// bytes than were expected there.
     bool TransferDiverged() const { return Transfer.Diverged; }
     /// The local file that the latest download opened.
     const std::optional<FileIdentity>& TransferredFile() const { return Transfer.LocalFile; }
@@ -213,6 +223,8 @@ private:
         /// Of a download that restarts inside its local file: the bytes that the file holds from the offset on and
         /// that have yet to arrive. They are compared, not written.
         std::int64_t HeldBytes = 0;
+        /// Of a download that only compares.
+        std::optional<std::string> Expected{};
         bool Diverged = false;
         FileVersion Source{}; ///< Of an upload's local file, as it was opened.
         /// Of a download's local file, as it was opened.
@@ -298,6 +310,7 @@ private:
     void StartReceiving();
     void DataReceived();
     bool PassHeldBytes(std::string_view& bytes);
+    bool MatchesExpectedBytes(std::string_view& bytes);
     void ShowReceivedLines(std::string_view block);
     void FailWriting(const std::error_code& reason);
 

@@ -59,7 +59,7 @@ bool TCustomFtpCli::StartTransfer(TFtpRequest code, TFtpStep step, Direction way
     const std::string name = upload ? "STOR/APPE" : command.substr(0, command.find(' '));
     if (!CheckConnected(name + ": not connected") || !CheckIdle() || !CheckSingleLine(command))
         return false;
-    if (LocalFileName.empty() && (upload || !DisplayFileFlag))
+    if (LocalFileName.empty() && (upload || (!DisplayFileFlag && !ExpectedData)))
         return ReportError("LocalFileName empty");
     StartStep(code, step);
     HasTransfer = true;

@@ -30,8 +30,15 @@ void TCustomFtpCli::StartDownload(TFtpRequest code, TFtpStep step, const std::st
     const std::string command = HostFileName.empty() ? dataCommandName : dataCommandName + ' ' + HostFileName;
     if (!StartTransfer(code, step, Direction::Download, command))
         return;
+    if (ExpectedData) {
+        // Bytes from another place would be compared with the wrong ones.
+        if (ExpectedData->At != RestartOffset)
+            return FailTransfer(FtpUnavailable,
+                                "The server did not agree to begin at byte " + std::to_string(ExpectedData->At));
+        Transfer.Expected = ExpectedData->Bytes;
+    }
     try {
-        if (!DisplayFileFlag) {
+        if (!DisplayFileFlag && !Transfer.Expected) {
             // A restart inside the file leaves what is there as it is, so that bytes which turn out to come from
             // elsewhere have changed nothing.
             if (RestartOffset > 0)
@@ -75,7 +82,7 @@ void TCustomFtpCli::DataReceived()
         return;
     std::string_view bytes(block.data(), count);
     TransferredBytes_ += count;
-    if (!PassHeldBytes(bytes))
+    if (!PassHeldBytes(bytes) || !MatchesExpectedBytes(bytes))
         return BreakDataConnection("! Data differs from the local file", "426 Data differs from the local file");
     try {
         if (LocalStream.IsOpen())
@@ -103,6 +110,18 @@ bool TCustomFtpCli::PassHeldBytes(std::string_view& bytes)
     }
     Transfer.HeldBytes -= static_cast<std::int64_t>(count);
     bytes.remove_prefix(count);
+    return !Transfer.Diverged;
+}
+
+// Takes off the block, which is compared and not written anywhere. One byte more than expected differs as well.
+bool TCustomFtpCli::MatchesExpectedBytes(std::string_view& bytes)
+{
+    if (!Transfer.Expected)
+        return true;
+    const auto at = static_cast<std::size_t>(TransferredBytes_) - bytes.size();
+    Transfer.Diverged = at + bytes.size() > Transfer.Expected->size() ||
+                        std::string_view(*Transfer.Expected).substr(at, bytes.size()) != bytes;
+    bytes = {};
     return !Transfer.Diverged;
 }
 

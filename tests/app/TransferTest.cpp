@@ -102,12 +102,11 @@ TEST_P(WithRealServer, EachExistsRuleInBothDirections)
     Connect();
     for (const bool upload : {true, false}) {
         SCOPED_TRACE(upload ? "upload" : "download");
-        // A local file that is no start of the server's is not completed from it, nor replaced.
-        const FileTree appended = upload ? FileTree{{"longer", "old-MORE"}, {"same", "old"}} : existing;
+        // A file that is no start of the other is not completed from it, nor replaced, in either direction.
         const std::pair<QString, FileTree> rules[] = {
             {"RadioButton1", existing},
             {"RadioButton2", tree},
-            {"RadioButton3", appended},
+            {"RadioButton3", existing},
             {"RadioButton4", {{"longer", "NEW-MORE"}, {"same", "old"}}},
         };
         for (const auto& rule : rules) {

@@ -9,7 +9,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Job { Upload, Download, Delete };
+/// An append goes onto the start of a file that is already at the target.
+enum class Job { Upload, Download, Delete, Append };
 
 const FileTree Site = {{"site/a", RandomBytes(9000, 1)},
                        {"site/empty", ""},
@@ -29,14 +30,14 @@ struct TrialSetup {
 struct Trial : Rig {
     explicit Trial(Job job, TrialSetup setup = {}) : Kind(job)
     {
-        const bool appending = setup.Appending;
+        const bool appending = setup.Appending || job == Job::Append;
         PutRemote(Bystanders);
-        PutTree(job == Job::Upload ? Local.Path() : Server.Root() / "w", Site);
+        PutTree(Uploads() ? Local.Path() : Server.Root() / "w", Site);
         // One file has an older namesake at its target, which a wrong resume would leave standing.
         if (job != Job::Delete)
-            PutFile((job == Job::Upload ? Server.Root() / "w" : Target.Path()) + "/site/a",
-                    appending ? Site.at("site/a").substr(0, 4000) : "older");
-        if (job == Job::Upload)
+            PutFile((Uploads() ? Server.Root() / "w" : Target.Path()) + "/site/a",
+                    appending ? Site.at("site/a").substr(0, 6000) : "older");
+        if (Uploads())
             QueueTools.AddPaths({Local / "site"});
         User.FileAnswer = appending ? FileAction::Append : FileAction::Overwrite;
         if (setup.Passive) {
@@ -47,9 +48,11 @@ struct Trial : Rig {
         Connect("/w");
     }
 
+    bool Uploads() const { return Kind == Job::Upload || Kind == Job::Append; }
+
     void Run()
     {
-        Kind == Job::Upload ? Upload() : Kind == Job::Download ? Download({"site"}) : Delete({"site"});
+        Uploads() ? Upload() : Kind == Job::Download ? Download({"site"}) : Delete({"site"});
         EXPECT_FALSE(Link.State.Busy() || Link.State.HasRunningOperation());
 
         FileTree outside = Remote();
@@ -78,12 +81,12 @@ struct Trial : Rig {
     {
         const std::string log = LogText();
         const auto logged = [&](const std::string& text) { return log.find(text) != std::string::npos; };
-        if (Kind == Job::Upload && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
+        if (Uploads() && std::ranges::count(Queue.Entries(), Local / name, &QueueEntry::FullPath) == 0)
             return false;
         if (logged(" stopped: ") || logged(" canceled by user") || logged("Canceled By User") ||
             logged("$Given up: the server does not confirm"))
             return true;
-        if (Kind == Job::Upload)
+        if (Uploads())
             return logged("$Given up: " + Local / name + ' ');
         if (Kind == Job::Delete && logged("DELE " + std::filesystem::path(name).filename().string() + ".\n550 "))
             return true;
@@ -160,7 +163,7 @@ TEST_P(Sweep, OneCutAnywhereCostsNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete));
+INSTANTIATE_TEST_SUITE_P(Each, Sweep, Values(Job::Upload, Job::Download, Job::Delete, Job::Append));
 
 // Each command that a transfer sends, broken at its first time, in a batch that also appends to a file begun before.
 // "STOR a" is the first file with content to cut.
@@ -173,8 +176,8 @@ TEST(Break, ATransferGoesOnFromABreakAtAnyOfItsCommands)
     } table[] = {
         {Job::Download, false, {"PWD", "TYPE", "CWD", "PORT", "LIST", "SIZE", "REST", "RETR"}},
         {Job::Download, true, {"PASV", "LIST", "RETR"}},
-        {Job::Upload, false, {"PWD", "TYPE", "CWD", "MKD", "PORT", "LIST", "SIZE", "APPE", "STOR a"}},
-        {Job::Upload, true, {"PASV", "LIST", "APPE", "STOR a"}},
+        {Job::Upload, false, {"PWD", "TYPE", "CWD", "MKD", "PORT", "LIST", "SIZE", "REST", "RETR", "APPE", "STOR a"}},
+        {Job::Upload, true, {"PASV", "LIST", "RETR", "APPE", "STOR a"}},
     };
     const std::pair<const char*, FtpAction> breaks[] = {{"before the command", {.CloseBefore = true}},
                                                         {"before the reply", {.CloseUnanswered = true}},
@@ -209,7 +212,7 @@ TEST(Soak, RandomFaultsLoseNothingUnreported)
     const int firstSeed = FromEnvironment("TESSARO_SOAK_SEED", 1);
     for (int seed = firstSeed; seed < firstSeed + FromEnvironment("TESSARO_SOAK_BATCHES", 90); ++seed) {
         std::mt19937 random(seed);
-        Trial trial(static_cast<Job>(seed % 3));
+        Trial trial(static_cast<Job>(seed % 4));
         trial.Opts.Resume = random() % 8 != 0;
         trial.Opts.Reconnects = 1 + static_cast<int>(random() % 5);
         trial.Link.Ftp.KFTP.Timeout = 1;

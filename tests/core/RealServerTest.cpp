@@ -1,3 +1,4 @@
+#include "core/Batch.h"
 #include "core/DeleteWalker.h"
 #include "core/FolderCounter.h"
 #include "core/Navigator.h"
@@ -87,6 +88,63 @@ TEST_P(RealServer, AResumeHasTheStumpsEndSentAgainAsItIs)
     EXPECT_TRUE(Downloaded() == (FileTree{{"zeros", zeros}, {"other", other}})) << LogText();
     EXPECT_THAT(LogText(),
                 AllOf(HasSubstr("Overwrite zeros"), HasSubstr("REST 295905."), Not(HasSubstr("Overwrite other"))));
+}
+
+// The end of the server's file shows whether the local file goes on from it: each server sends it from the offset
+// that it agreed to. One that takes no offset sends its file from the start, which shows nothing.
+TEST_P(RealServer, AnAppendGoesOnlyOntoTheStartOfTheLocalFile)
+{
+    const std::string content = RandomBytes(1'000'000, 5);
+    const FileTree before = {{"start", content.substr(0, 500'000)}, {"other", RandomBytes(500'000, 6)}};
+    Serve(before);
+    User.FileAnswer = FileAction::Append;
+    LogIn();
+    Enqueue("start", content);
+    Enqueue("other", content);
+    Upload();
+    EXPECT_TRUE(Served()["start"] == content) << LogText();
+    EXPECT_TRUE(Served()["other"] == before.at("other"));
+    EXPECT_THAT(QueuedNames(), ElementsAre("other"));
+
+    Serve(before);
+    const RestIgnoringProxy proxy(Real.Port());
+    Rig ignoringRest;
+    ignoringRest.ConnectTo(proxy.Port(), Real.User(), Real.Password(), Real.Home());
+    ignoringRest.User.FileAnswer = FileAction::Append;
+    ignoringRest.Enqueue("start", content);
+    ignoringRest.Upload();
+    EXPECT_TRUE(Served() == before) << ignoringRest.LogText();
+    EXPECT_THAT(ignoringRest.QueuedNames(), ElementsAre("start"));
+    EXPECT_GT(proxy.RestsAnswered(), 0);
+}
+
+// What each server keeps of a transfer that broke off because its file changed is parts of several versions. The
+// upload removes it, so that a later run has nothing to take for a start of the file.
+TEST_P(RealServer, ACopyOfAFileThatKeptChangingIsRemovedAndTheFileGoesUpWholeLater)
+{
+    Enqueue("f", RandomBytes(8'000'000, 3));
+    const std::string path = Local / "0/f";
+    int changes = 0;
+    std::int64_t last = 0;
+    const TFtpProgress progress = Link.Ftp.KFTP.OnProgress;
+    Link.Ftp.KFTP.OnProgress = [&](std::int64_t count, bool& abort) {
+        progress(count, abort);
+        if (last < 1'000'000 && count >= 1'000'000 && changes < Batch::MostTries)
+            ChangeInPlace(path, RandomBytes(8'000'000, 10 + ++changes));
+        last = count;
+    };
+    LogIn();
+    Upload();
+    EXPECT_EQ(changes, Batch::MostTries);
+    EXPECT_THAT(QueuedNames(), ElementsAre("f"));
+    EXPECT_THAT(Served(), Not(Contains(Key("f")))) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("$Removed from the server: "));
+
+    Link.Ftp.KFTP.OnProgress = progress;
+    User.FileAnswer = FileAction::Append;
+    Upload();
+    EXPECT_TRUE(Served()["f"] == FileContent(path)) << LogText();
+    EXPECT_EQ(Queue.Count(), 0);
 }
 
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)

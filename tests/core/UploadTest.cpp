@@ -97,18 +97,21 @@ TEST(UploadRules, EachRuleLeavesTheRightBytes)
         FileTree Before;
         std::string After;
         bool SizeWorks = true;
+        int Queued = 0;
     } cases[] = {
         {FileAction::Skip, {{"f", "old"}}, "old"},
         {FileAction::Overwrite, {{"f", "a longer one"}}, "abcdef"},
         {FileAction::OverwriteIfSizeDiffers, {{"f", "123456"}}, "123456"},
         {FileAction::OverwriteIfSizeDiffers, {{"f", "12345"}}, "abcdef"},
-        {FileAction::Append, {{"f", "12"}}, "12cdef"},
-        {FileAction::Append, {{"f", "12"}}, "12cdef", false},
+        {FileAction::Append, {{"f", "ab"}}, "abcdef"},
+        {FileAction::Append, {{"f", "ab"}}, "abcdef", false},
+        {FileAction::Append, {{"f", "12"}}, "12", true, 1},
+        {FileAction::Append, {{"f", ""}}, "abcdef"},
         {FileAction::Append, {{"f", "1234567"}}, "1234567"},
         {FileAction::Append, {{"F", "12"}}, "abcdef"},
-        {FileAction::Append, {{"F", "1"}, {"f", "123"}}, "123def", false},
+        {FileAction::Append, {{"F", "1"}, {"f", "abc"}}, "abcdef", false},
     };
-    for (const auto& [answer, before, after, sizeWorks] : cases) {
+    for (const auto& [answer, before, after, sizeWorks, queued] : cases) {
         Rig rig;
         rig.PutRemote(before);
         if (!sizeWorks)
@@ -119,24 +122,25 @@ TEST(UploadRules, EachRuleLeavesTheRightBytes)
         rig.Upload();
         EXPECT_EQ(rig.Remote()["f"], after) << rig.LogText();
         EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f"));
-        EXPECT_EQ(rig.Queue.Count(), 0);
+        EXPECT_EQ(rig.Queue.Count(), queued) << after;
     }
 }
 
 TEST_F(Uploading, ExistenceAndSizesAreThoseOfTheMoment)
 {
     Connect();
-    PutRemote({{"late", "12"}, {".hidden", "12"}});
+    PutRemote({{"late", "ab"}, {".hidden", "ab"}});
     Server.On("LIST", {.Listing = ListLine("late", false, 1)});
     Opts.LowerCase = true;
     User.FileAnswer = FileAction::Append;
     Enqueue("late", "abcd");
     Enqueue(".hidden", "abcd");
     Enqueue("Twice", "ab");
-    Enqueue("TWICE", "1234");
+    Enqueue("TWICE", "ab34");
     Upload();
 
-    EXPECT_EQ(Remote(), (FileTree{{"late", "12cd"}, {".hidden", "12cd"}, {"twice", "ab34"}}));
+    EXPECT_EQ(Remote(), (FileTree{{"late", "abcd"}, {".hidden", "abcd"}, {"twice", "ab34"}}));
+    EXPECT_EQ(Server.Commands("APPE").size(), 3);
     EXPECT_THAT(User.AskedAbout, ElementsAre("late", ".hidden", "TWICE"));
 }
 
@@ -245,6 +249,87 @@ TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
     EXPECT_EQ(Remote()["growing"], "1234");
 }
 
+// The server's file is completed only where its end shows it to be the start of the local file: the server sends,
+// from the offset that it agreed to, the local file's very bytes there and then ends. Bytes that repeat show that only
+// where they are all of the file, or where the upload sent them itself. Anything else leaves the user's file as it
+// is, and the entry queued.
+TEST(UploadAppend, GoesOnlyOntoAStartThatTheServersFileShows)
+{
+    const std::string random = RandomBytes(1'000'000, 5);
+    const std::string start = random.substr(0, 500'000);
+    std::string lastByteOff = start;
+    lastByteOff.back() ^= 1;
+    const std::string zeros(1'000'000, '\0');
+    const std::string zeroEnded = random.substr(0, 400'000) + zeros;
+    const std::string notTheStart = "the server's file is not the start of the local one";
+    const auto on = [](const std::string& command, const FtpAction& action) {
+        return [=](FtpServer& server) { server.On(command, action); };
+    };
+    const struct {
+        const char* Name;
+        std::string Local;
+        std::string Remote;
+        /// Empty where the file is appended to.
+        std::string Reason;
+        std::function<void(FtpServer&)> Arrange = [](FtpServer&) {};
+        std::size_t Appends = 1;
+    } cases[] = {
+        {"its start", random, start, ""},
+        {"500 KB of other bytes", random, RandomBytes(500'000, 6), notTheStart},
+        {"its start but for the last byte", random, lastByteOff, notTheStart},
+        {"its start, where REST is refused", random, start, notTheStart, on("REST", {.Reply = "502 No"})},
+        {"its start, where REST is not taken", random, start, notTheStart, on("REST", {.Reply = "200 REST not done"})},
+        {"its start, sent from byte 0", random, start, notTheStart, on("REST", {.Reply = "350 Restarting."})},
+        {"its start, sent from one byte early", random, start, notTheStart, on("REST", {.RestartShift = -1})},
+        {"its start, sent from seven bytes late", random, start, notTheStart, on("REST", {.RestartShift = 7})},
+        {"its start, which is not sent", random, start, notTheStart, on("RETR", {.Reply = "550 No"})},
+        {"its start, broken off", random, start, notTheStart, on("RETR", {.BreakDataAfter = 1000})},
+        {"3 KB of zeros onto zeros", zeros, zeros.substr(0, 3000), ""},
+        {"600 KB of zeros onto zeros", zeros, zeros.substr(0, 600'000),
+         "nothing shows that the server's file is the start of the local one"},
+        {"its start, ending in 30 KB of zeros", zeroEnded, zeroEnded.substr(0, 430'000), ""},
+        {"other bytes, ending in the same 30 KB of zeros", zeroEnded, RandomBytes(400'000, 7) + zeros.substr(0, 30'000),
+         notTheStart},
+        {"its start, whose append breaks off in its zeros", zeroEnded, zeroEnded.substr(0, 400'000), "",
+         [](FtpServer& server) { server.Once("APPE", {.CutAfter = 200'000}); }, 2},
+    };
+    for (const auto& test : cases) {
+        Rig rig;
+        rig.PutRemote({{"f.bin", test.Remote}});
+        rig.Connect();
+        test.Arrange(rig.Server);
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Enqueue("f.bin", test.Local);
+        rig.Upload();
+
+        const bool appends = test.Reason.empty();
+        EXPECT_TRUE(rig.Remote()["f.bin"] == (appends ? test.Local : test.Remote)) << test.Name << '\n'
+                                                                                   << rig.LogText();
+        EXPECT_EQ(rig.QueuedNames(), appends ? Strings{} : Strings{"f.bin"}) << test.Name;
+        EXPECT_EQ(rig.Server.Commands("APPE").size(), appends ? test.Appends : 0) << test.Name;
+        if (!appends) {
+            EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + rig.Local / "0/f.bin (" + test.Reason + ").\n"))
+                << test.Name;
+        }
+    }
+}
+
+// Of the end of a stump of random bytes, 4 KiB are enough, and nothing is asked where there is no stump.
+TEST_F(Uploading, TheComparisonCostsOnlyAFewKibibytesOfAStump)
+{
+    const std::string content = RandomBytes(1'000'000, 5);
+    PutRemote({{"f", content.substr(0, 500'000)}});
+    Connect();
+    User.FileAnswer = FileAction::Append;
+    Enqueue("f", content);
+    Enqueue("g", "new");
+    Upload();
+
+    EXPECT_TRUE(Remote()["f"] == content);
+    EXPECT_THAT(Server.Commands("REST"), ElementsAre("REST 495904"));
+    EXPECT_THAT(Server.Commands("RETR"), ElementsAre("RETR f"));
+}
+
 TEST_F(Uploading, ItsOwnStumpIsCompletedHoweverOftenTheLineBreaks)
 {
     Connect();
@@ -297,6 +382,11 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
                  std::filesystem::last_write_time(path, modified);
                  rig.Server.Release();
              });
+         }},
+        {"the server does not show the stump's end",
+         [](Rig& rig) {
+             rig.Server.Once("STOR", {.CutAfter = 5000});
+             rig.Server.On("REST", {.Reply = "350 Restarting."});
          }},
         {"late data of the broken transfer arrives",
          [](Rig& rig) {
@@ -449,21 +539,58 @@ TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
     }
 }
 
-TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueued)
+// What the server holds then is parts of several versions, whose end may be the local file's there. The upload
+// removes such a copy where it created it, so that no later run takes it for a start of the file. A file that was
+// there before is the user's, and stays.
+TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopyOfItsOwn)
 {
+    const struct {
+        const char* Name;
+        bool Older = false;
+        bool RemovalRefused = false;
+    } befores[] = {
+        {"onto nothing"}, {"over an older file", true}, {"onto nothing, where DELE is refused", false, true}};
     for (const LocalChange& change : {Shrinks, IsRewritten}) {
-        Rig rig;
-        rig.Connect();
-        rig.Enqueue("f", Large);
-        rig.Server.On("STOR", {.StallAfter = 500'000});
-        ChangeWhileHeld(rig, change, Batch::MostTries);
-        rig.Upload();
+        for (const auto& before : befores) {
+            const std::string trace = std::string(change.Name) + ' ' + before.Name;
+            Rig rig;
+            if (before.Older)
+                rig.PutRemote({{"f", "older"}});
+            rig.Connect();
+            rig.User.FileAnswer = FileAction::Overwrite;
+            rig.Enqueue("f", Large);
+            rig.Server.On("STOR", {.StallAfter = 500'000});
+            if (before.RemovalRefused)
+                rig.Server.On("DELE", {.Reply = "550 Not permitted"});
+            ChangeWhileHeld(rig, change, Batch::MostTries);
+            rig.Upload();
 
-        const std::string path = rig.Local / "0/f";
-        EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << change.Name;
-        EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << change.Name;
-        EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
-            << change.Name;
+            const std::string path = rig.Local / "0/f";
+            EXPECT_THAT(rig.QueuedNames(), ElementsAre("f")) << trace;
+            EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << trace;
+            EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
+                << trace;
+            if (before.Older || before.RemovalRefused) {
+                EXPECT_THAT(rig.Remote(), Contains(Key("f"))) << trace;
+                EXPECT_EQ(rig.Server.Commands("DELE").size(), before.Older ? 0 : Batch::MostTries) << trace;
+                EXPECT_THAT(
+                    rig.LogText(),
+                    HasSubstr("$Left on the server: /f (it may hold parts of different versions of " + path + ").\n"))
+                    << trace;
+                continue;
+            }
+            EXPECT_THAT(rig.Remote(), IsEmpty()) << trace << '\n' << rig.LogText();
+            EXPECT_THAT(rig.LogText(),
+                        HasSubstr("$Removed from the server: /f (parts of different versions of " + path + ").\n"))
+                << trace;
+
+            // The file keeps still now, and there is nothing to append it to.
+            rig.Server.ClearScript();
+            rig.User.FileAnswer = FileAction::Append;
+            rig.Upload();
+            EXPECT_TRUE(rig.Remote()["f"] == FileContent(path)) << trace;
+            EXPECT_EQ(rig.Queue.Count(), 0) << trace;
+        }
     }
 }
 

@@ -296,6 +296,48 @@ TEST_F(Transfer, ARestartInsideTheLocalFileWritesNothingUnlessWhatItHoldsArrives
     EXPECT_THAT(Server.Commands("REST"), Each(Eq("REST 200000")));
 }
 
+// A download that only compares writes nothing anywhere. It shows the remote file's end only where the server
+// agreed to the offset, sent those very bytes and then ended; it breaks off at the first other byte.
+TEST_P(BothModes, AComparisonWritesNothingAndHoldsOnlyForTheVeryBytesAtTheirPlace)
+{
+    const std::int64_t offset = std::ssize(Content) - 4096;
+    const std::string end = Content.substr(offset);
+    std::string altered = end;
+    altered[3000] ^= 1;
+    const struct {
+        const char* Name;
+        FtpAction Rest;
+        std::string Expected;
+        bool Holds;
+        bool Retrieves = true;
+    } cases[] = {
+        {"the very bytes", {}, end, true},
+        {"one byte that differs", {}, altered, false},
+        {"one byte short of the end", {}, end.substr(0, 4095), false},
+        {"the offset not taken", {.Reply = "200 REST not done"}, end, false, false},
+        {"the offset refused", {.Reply = "502 No"}, end, false, false},
+        {"from the start of the file", {.Reply = "350 Restarting."}, end, false},
+        {"one byte early", {.RestartShift = -1}, end, false},
+        {"seven bytes late", {.RestartShift = 7}, end, false},
+    };
+    Prepare(Get);
+    LogIn();
+    for (const auto& test : cases) {
+        Server.ClearCommands();
+        Server.Once("REST", test.Rest);
+        Client.Options = {ftpAcceptLF, ftpNoAutoResumeAt};
+        Client.RestartOffset = offset;
+        Client.ExpectedData = {offset, test.Expected};
+        const int error = Run(&TFtpClient::BeginRestGet);
+        EXPECT_EQ(error == 0 && !Client.TransferDiverged() && Client.TransferredBytes() == 4096, test.Holds)
+            << test.Name;
+        EXPECT_LE(Client.TransferredBytes(), 4096 + 2048) << test.Name;
+        EXPECT_EQ(Server.Commands("RETR").size(), test.Retrieves ? 1 : 0) << test.Name;
+        EXPECT_FALSE(fs::exists(Local / "file")) << test.Name;
+        ExpectInStep();
+    }
+}
+
 TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
 {
     UsePassiveMode();
