@@ -631,6 +631,52 @@ TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
     EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /f"));
 }
 
+namespace {
+
+/// Keeps a file from being cut or written: by its mode, and for root by the immutable flag.
+bool KeepAsItIs(const std::string& path, bool on)
+{
+    chmod(path.c_str(), on ? 0444 : 0644);
+    return geteuid() != 0 || SetImmutable(path, on);
+}
+
+} // namespace
+
+// The server's file changes between two tries, so that what the first added to the user's start is to go. Where the
+// file cannot be cut just then, that try ends, and the next cuts it before anything else: nothing is built on bytes
+// of the older version, nor left with the user's start.
+TEST(DownloadResume, BytesOfAnOlderVersionThatCouldNotBeCutOffGoBeforeTheNextTry)
+{
+    const std::string older = RandomBytes(1'000'000, 51);
+    const std::string changed = older.substr(0, 300'000) + RandomBytes(900'000, 52);
+    Rig rig;
+    rig.PutRemote({{"f", older}});
+    const std::string target = rig.Target / "f";
+    PutFile(target, older.substr(0, 300'000));
+    if (!KeepAsItIs(target, true) || !KeepAsItIs(target, false))
+        GTEST_SKIP() << "this file system cannot keep a file from root";
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    // The second SIZE finds the changed file, and the next command lets the user's file be cut again.
+    rig.Server.SetHook([&, sizes = 0, retrs = 0, kept = false](const std::string& command, int) mutable -> FtpAction {
+        if (std::exchange(kept, false))
+            KeepAsItIs(target, false);
+        if (command.starts_with("SIZE ") && ++sizes == 2) {
+            PutFile(rig.Server.Root() / "f", changed);
+            kept = KeepAsItIs(target, true);
+        }
+        if (command == "RETR f" && ++retrs == 1)
+            return {.EndDataAfter = 200'000};
+        return {};
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", changed}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
+    EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up")));
+    EXPECT_EQ(rig.Server.Commands("SIZE").size(), 3);
+}
+
 // A file that the user saves under the name while the server takes its time is no part of the download: it is judged
 // as one that was there from the start, and stays as it is where the user keeps it.
 TEST_F(Downloading, AFileThatAppearsBeforeTheTransferIsJudgedAndNeverWrittenOver)
