@@ -252,7 +252,7 @@ bool FileDownload::GotFurther()
     const Part* part = Beside();
     const std::optional<std::int64_t> total = TotalBytes();
     if ((part && part->Whole) || std::holds_alternative<NotItsStart>(Known.Chosen) ||
-        Known.Vouched <= Known.MostVouched || Known.Vouched > total)
+        Known.Vouched <= Known.MostVouched || (total && Known.Vouched > *total))
         return false;
     Known.MostVouched = Known.Vouched;
     return true;

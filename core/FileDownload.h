@@ -32,7 +32,9 @@ public:
     /// Done when the file is whole on the disk.
     Attempt DownloadFile();
 
-    /// After a failure: whether more of the file is vouched for than ever before.
+    /// After a failure: whether that try has vouched for more of the server's file than any try before, so that it is
+    /// not to count. Never where only the file's placing is left or nothing more can be built, nor for more bytes
+    /// than the file is known to have; with no size known, any new byte counts.
     bool GotFurther();
 
 private:

@@ -180,21 +180,30 @@ TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
     }
 }
 
-TEST_F(Downloading, ATryThatGetsFurtherIsNotCounted)
+// Every transfer breaks after 40,000 bytes, and each try that brings new bytes is not counted, whether the size of the
+// file is known or not.
+TEST(DownloadResume, ATryThatGetsFurtherIsNotCounted)
 {
-    PutRemote({{"f", Big}});
-    Connect();
-    Server.On("RETR", {.StallAfter = 40'000});
-    QTimer line;
-    QObject::connect(&line, &QTimer::timeout, [this] {
-        if (Server.IsHolding() && Link.Ftp.KFTP.TransferredBytes() == 40'000)
-            Server.DropConnections();
-    });
-    line.start(1);
-    Download({"f"});
+    for (const bool sized : {true, false}) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        if (!sized) {
+            rig.Server.On("SIZE", {.Reply = "502 No"});
+            rig.Server.On("LIST", {.Listing = "-rw-r--r-- 1 u g ? Jan 01  2020 f\r\n"});
+        }
+        rig.Connect();
+        rig.Server.On("RETR", {.StallAfter = 40'000});
+        QTimer line;
+        QObject::connect(&line, &QTimer::timeout, [&rig] {
+            if (rig.Server.IsHolding() && rig.Link.Ftp.KFTP.TransferredBytes() == 40'000)
+                rig.Server.DropConnections();
+        });
+        line.start(1);
+        rig.Download({"f"});
 
-    EXPECT_TRUE(Downloaded()["f"] == Big) << LogText();
-    EXPECT_EQ(Server.Commands("REST").size(), 8);
+        EXPECT_TRUE(rig.Downloaded()["f"] == Big) << (sized ? "sized\n" : "no size\n") << rig.LogText();
+        EXPECT_EQ(rig.Server.Commands("REST").size(), 8) << (sized ? "sized" : "no size");
+    }
 }
 
 TEST_F(Downloading, ACancelledRunLeavesNothingToTheNext)
