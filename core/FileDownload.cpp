@@ -2,6 +2,7 @@
 
 #include "core/LocalFiles.h"
 #include "core/Session.h"
+#include "core/Waiting.h"
 #include "platform/Bytes.h"
 #include "platform/Shell.h"
 
@@ -287,8 +288,10 @@ Attempt FileDownload::Complete()
     part->Whole = true;
     // The user asked to have the file completed, not replaced by one that does not begin with it.
     if (const auto* append = std::get_if<Append>(&Known.Chosen)) {
-        const bool begins = FileBeginsWith(part->Path, LocalPath);
-        if (!begins) {
+        const std::optional<bool> begins = BeginsWithUsersFile(part->Path);
+        if (!begins)
+            return Attempt::Failed;
+        if (!*begins) {
             const FileIdentity users = append->UsersFile;
             Known.Chosen.emplace<NotItsStart>(users);
             return Run.Fail("the server's file does not go on from the local one");
@@ -301,6 +304,23 @@ Attempt FileDownload::Complete()
     }
     PartSlot()->reset();
     return Attempt::Done;
+}
+
+// A file of gigabytes takes seconds to read, which the window does not wait for. A cancel meanwhile leaves the user's
+// file as it is, and what the user does to it makes the comparison void.
+std::optional<bool> FileDownload::BeginsWithUsersFile(const std::string& part)
+{
+    const FileVersion before = LocalFileVersion(LocalPath);
+    const std::optional<bool> begins = AwaitOnThread(
+        [part, users = LocalPath](const std::stop_token& stop) { return FileBeginsWith(part, users, stop); },
+        [this] { return Run.Stopped(); });
+    if (!begins || Run.Stopped())
+        return std::nullopt;
+    if (LocalFileVersion(LocalPath) != before) {
+        Run.Fail(LocalPath + " changed while it was compared with the server's file");
+        return std::nullopt;
+    }
+    return begins;
 }
 
 // The bytes that the download had at the target went with the file that held them. What is there now is judged as

@@ -129,6 +129,8 @@ private:
     void Weigh(std::optional<std::int64_t> from, std::int64_t held, const TransferResult& result);
     bool HasExpectedSize(bool resumed);
     Attempt Complete();
+    /// Nothing where the batch stops or the user's file changes while they are compared.
+    std::optional<bool> BeginsWithUsersFile(const std::string& part);
 
     Session& Link;
     Batch& Run;

@@ -686,6 +686,32 @@ TEST(DownloadResume, BytesOfAnOlderVersionThatCouldNotBeCutOffGoBeforeTheNextTry
     EXPECT_EQ(rig.Server.Commands("SIZE").size(), 3);
 }
 
+// A start of zeros cannot show where a server began, so the whole file comes beside it, and is compared with it before
+// it takes its place. The comparison of a large file keeps the window going: a cancel meanwhile ends it, and leaves
+// the user's start as it was.
+TEST(DownloadResume, TheWindowGoesOnWhileAUsersStartIsComparedWithTheWholeFile)
+{
+    const std::string start(48 << 20, '\0');
+    const std::string served = start + RandomBytes(1 << 20, 53);
+    Rig rig;
+    rig.PutRemote({{"f", served}});
+    PutFile(rig.Target / "f", start);
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    const std::string part = rig.Target / ".f.tessaro.part";
+    rig.When(
+        [&] {
+            std::error_code none;
+            return fs::file_size(part, none) == served.size() && !rig.Link.Ftp.IsWaiting();
+        },
+        [&rig] { rig.Link.Connection.Cancel(); });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", start}}))
+        << rig.Downloaded().size() << " files, f of " << rig.Downloaded()["f"].size() << " bytes";
+    EXPECT_THAT(rig.LogText(), HasSubstr("Download canceled by user."));
+}
+
 // A file that the user saves under the name while the server takes its time is no part of the download: it is judged
 // as one that was there from the start, and stays as it is where the user keeps it.
 TEST_F(Downloading, AFileThatAppearsBeforeTheTransferIsJudgedAndNeverWrittenOver)
