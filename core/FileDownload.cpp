@@ -220,10 +220,18 @@ Attempt FileDownload::Receive(std::optional<std::int64_t> from)
     return Run.Fail("it arrived with the wrong size");
 }
 
+// The replace rule writes over the user's file and the append rule adds to it, whichever way the bytes arrive.
 void FileDownload::LogStep(bool resumes)
 {
-    if (resumes || !std::holds_alternative<Fetch>(Known.Chosen) || LocalFileExists(Into()))
-        Link.Logbook.AddLog((resumes ? "Append " : "Overwrite ") + RemoteName + ' ' + LocalPath);
+    const char* step = nullptr;
+    if (std::holds_alternative<Overwrite>(Known.Chosen))
+        step = "Overwrite ";
+    else if (std::holds_alternative<Append>(Known.Chosen) || resumes)
+        step = "Append ";
+    else if (LocalFileExists(LocalPath))
+        step = "Overwrite "; // the download's own start of a new file, from byte 0
+    if (step)
+        Link.Logbook.AddLog(step + RemoteName + ' ' + LocalPath);
 }
 
 // What a transfer wrote came in order from byte 0, or after bytes that the server sent again as they are: all of it

@@ -275,6 +275,8 @@ private:
 
 // A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
 // a megabyte, until the time-out: whatever was at the target before, the first half twice never counts as the file.
+// Each try is logged by what it does to the user's file: the append rule adds to it, whether the bytes go to its end
+// or into a whole file beside it, and the replace rule writes over it, whether the part beside starts or resumes.
 struct StartOver {
     const char* Name;
     std::optional<std::string> Before;
@@ -330,15 +332,15 @@ INSTANTIATE_TEST_SUITE_P(
                   FirstHalf,
                   FileAction::Append,
                   {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
-                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                   "Download stall.bin.", "Append stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."}},
         StartOver{"TheUsersFirstHalfStaysWhileTheWholeFileComesBesideIt",
                   FirstHalf,
                   FileAction::Append,
                   {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
-                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                   "Download stall.bin.", "Append stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."},
                   200'000},
         StartOver{"ItsOwnStumpOfANameThatDidNotExist",
@@ -352,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "older",
                   FileAction::Overwrite,
                   {"RETR stall.bin", "REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                  {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "$Given up: /stall.bin (426 Timeout).", "Download next."}}),
     [](const auto& info) { return info.param.Name; });
@@ -385,8 +387,10 @@ TEST_F(Downloading, AReplacingDownloadThatBreaksLeavesTheOlderFileAsItWas)
         steps.push_back("Download " + name + '.');
         if (name == "big")
             steps.push_back("Overwrite big " + path + '.');
+        // Each resume of the part beside the older file goes on writing over that file.
+        const std::string step = name == "big" ? "Overwrite " : "Append ";
         for (int failures = 0; failures < Batch::MostTries; ++failures)
-            steps.insert(steps.end(), {"Download " + name + '.', "Append " + name + ' ' + path + '.'});
+            steps.insert(steps.end(), {"Download " + name + '.', step + name + ' ' + path + '.'});
         steps.push_back("$Given up: /" + name + " (426 Connection closed.).");
     }
     EXPECT_EQ(StepLines(LogText()), steps);
