@@ -490,6 +490,22 @@ TEST_F(Downloading, AFolderThatTakesNoNewFileKeepsTheOlderFileUntilTheNewOneIsWh
     EXPECT_THAT(LogText(), AllOf(HasSubstr("Given up: /broken"), Not(HasSubstr("Given up: /big"))));
 }
 
+// A new file in a folder that takes none is given up with the system's reason.
+TEST_F(Downloading, ANewFileThatItsFolderDoesNotTakeIsGivenUpWithTheSystemsReason)
+{
+    PutRemote({{"f", "content"}});
+    Connect();
+    {
+        const ClosedFolder closed(Target.Path());
+        if (!closed.Holds())
+            GTEST_SKIP() << "this file system cannot close a folder to root";
+        Download({"f"});
+    }
+    const std::string reason = std::system_category().message(geteuid() == 0 ? EPERM : EACCES);
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: /f (Unable to open local file " + (Target / "f") + ": " + reason));
+    EXPECT_EQ(Downloaded(), FileTree{});
+}
+
 // A file with a second name is written over where it is, and on a disk that has no room for its new content as well
 // as for the part, it stays as it was under both names, and the log says why.
 TEST_F(Downloading, AFileWrittenOverInPlaceOutlivesAFullDisk)
