@@ -802,6 +802,33 @@ TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftA
     }
 }
 
+// A resume ends short, and the size to judge it by is looked up in a listing, while the user saves another file under
+// the name. What the resume added would be cut off again; the file that is there now is judged afresh, not cut.
+TEST(DownloadResume, AFileSavedWhileAShortResumeIsJudgedIsNeverCut)
+{
+    const std::string saved = RandomBytes(200'000, 42);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Server.On("SIZE", {.Reply = "502 No"});
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
+    rig.Server.Once("LIST", {.Hold = true});
+    rig.WhenHeld([&] {
+        PutFile(rig.Local / "saved", saved);
+        fs::rename(rig.Local / "saved", rig.Target / "f");
+        rig.User.FileAnswer = FileAction::Skip;
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", saved}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+        << rig.LogText();
+    EXPECT_THAT(rig.Server.Commands("RE"), ElementsAre("REST 95904", "RETR f"));
+}
+
 // A target that is a link to the user's file is that file: it is completed or replaced where the link leads, at the
 // first try.
 TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
