@@ -67,19 +67,22 @@ private:
     };
     /// The replace rule: the older file stays as it is until the new one, whole beside it, takes its place.
     struct Overwrite {
+        explicit Overwrite(const FileIdentity& older) : Older(older) {}
         FileIdentity Older;
-        std::optional<Part> Beside{};
+        std::optional<Part> Beside;
     };
     /// The append rule: the user's start is grown at its end where the server shows that it begins there, and is
     /// otherwise replaced by a whole file from beside it, only where that begins with all of the user's file.
     struct Append {
+        Append(const FileIdentity& usersFile, std::int64_t usersStart) : UsersFile(usersFile), UsersStart(usersStart) {}
         FileIdentity UsersFile;
         /// Its size as the user left it, which the download never cuts into.
-        std::int64_t UsersStart = 0;
-        std::optional<Part> Beside{};
+        std::int64_t UsersStart;
+        std::optional<Part> Beside;
     };
     /// The user's start turned out to be no start of the server's file, and stays as it is.
     struct NotItsStart {
+        explicit NotItsStart(const FileIdentity& usersFile) : UsersFile(usersFile) {}
         FileIdentity UsersFile;
     };
     using Plan = std::variant<std::monostate, Fetch, Overwrite, Append, NotItsStart>;
