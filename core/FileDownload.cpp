@@ -299,6 +299,8 @@ Attempt FileDownload::Complete()
     // The user asked to have the file completed, not replaced by one that does not begin with it.
     if (const auto* append = std::get_if<Append>(&Known.Chosen)) {
         const std::optional<bool> begins = BeginsWithUsersFile(part->Path);
+        if (!HoldsItsFile())
+            return Reconsider();
         if (!begins)
             return Attempt::Failed;
         if (!*begins) {

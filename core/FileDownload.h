@@ -87,8 +87,8 @@ private:
     };
     using Plan = std::variant<std::monostate, Fetch, Overwrite, Append, NotItsStart>;
 
-    /// All that decides a try. After every try, the file that the bytes go to, the part beside the target where the
-    /// plan has one and the target otherwise, holds exactly `Vouched` bytes, or more where cutting it failed.
+    /// All that decides a try. After every try, the file that the bytes go to (`Into`) holds exactly `Vouched` bytes,
+    /// or more where cutting it failed; under the replace rule nothing is vouched for before its part is made.
     struct Record {
         Plan Chosen;
         /// How much of that file is the server's file byte for byte, or, at the user's start, the user's own.
@@ -98,6 +98,7 @@ private:
         /// The remote size when that was vouched for. Bytes of a remote file that has changed since are void.
         std::optional<std::int64_t> OfTotal{};
         std::optional<RemoteSize> Total{};
+        /// The most that any try has vouched for, beyond which a try gets further.
         std::int64_t MostVouched = 0;
         Offsets Server = Offsets::Untried;
         /// How many bytes a resume asks to have sent again. Shrinks for a server that breaks off before the end of

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -707,29 +708,53 @@ TEST(DownloadResume, BytesOfAnOlderVersionThatCouldNotBeCutOffGoBeforeTheNextTry
 }
 
 // A start of zeros cannot show where a server began, so the whole file comes beside it, and is compared with it before
-// it takes its place. The comparison of a large file keeps the window going: a cancel meanwhile ends it, and leaves
-// the user's start as it was.
+// it takes its place. The comparison of a large file keeps the window going, and what happens meanwhile counts: a
+// cancel ends it with the user's start as it was, and a file that the user saves over the start, or a byte added to
+// it, is judged as it is then.
 TEST(DownloadResume, TheWindowGoesOnWhileAUsersStartIsComparedWithTheWholeFile)
 {
     const std::string start(48 << 20, '\0');
     const std::string served = start + RandomBytes(1 << 20, 53);
-    Rig rig;
-    rig.PutRemote({{"f", served}});
-    PutFile(rig.Target / "f", start);
-    rig.Connect();
-    rig.User.FileAnswer = FileAction::Append;
-    const std::string part = rig.Target / ".f.tessaro.part";
-    rig.When(
-        [&] {
-            std::error_code none;
-            return fs::file_size(part, none) == served.size() && !rig.Link.Ftp.IsWaiting();
-        },
-        [&rig] { rig.Link.Connection.Cancel(); });
-    rig.Download({"f"});
+    const std::string saved = RandomBytes(1000, 54);
+    const std::string added = start + static_cast<char>(~served[start.size()]);
+    const struct {
+        const char* Name;
+        std::function<void(Rig&)> Meanwhile;
+        std::string After;
+        const char* Logged;
+    } cases[] = {
+        {"cancelled", [](Rig& rig) { rig.Link.Connection.Cancel(); }, start, "Download canceled by user."},
+        {"saved over",
+         [&saved](Rig& rig) {
+             PutFile(rig.Local / "saved", saved);
+             fs::rename(rig.Local / "saved", rig.Target / "f");
+             rig.User.FileAnswer = FileAction::Skip;
+         },
+         saved, " now."},
+        {"added to",
+         [&added](Rig& rig) { std::ofstream(rig.Target / "f", std::ios::binary | std::ios::app) << added.back(); },
+         added, "does not go on from the local one"},
+    };
+    for (const auto& run : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", served}});
+        PutFile(rig.Target / "f", start);
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        const std::string part = rig.Target / ".f.tessaro.part";
+        rig.When(
+            [&] {
+                std::error_code none;
+                return fs::file_size(part, none) == served.size() && !rig.Link.Ftp.IsWaiting();
+            },
+            [&] { run.Meanwhile(rig); });
+        rig.Download({"f"});
 
-    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", start}}))
-        << rig.Downloaded().size() << " files, f of " << rig.Downloaded()["f"].size() << " bytes";
-    EXPECT_THAT(rig.LogText(), HasSubstr("Download canceled by user."));
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", run.After}}))
+            << run.Name << ": " << rig.Downloaded().size() << " files, f of " << rig.Downloaded()["f"].size()
+            << " bytes";
+        EXPECT_THAT(rig.LogText(), HasSubstr(run.Logged)) << run.Name;
+    }
 }
 
 // A file that the user saves under the name while the server takes its time is no part of the download: it is judged
