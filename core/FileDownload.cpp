@@ -2,6 +2,7 @@
 
 #include "core/LocalFiles.h"
 #include "core/Session.h"
+#include "core/Waiting.h"
 #include "platform/Bytes.h"
 #include "platform/OwnFileRecord.h"
 #include "platform/Shell.h"
@@ -12,60 +13,111 @@ namespace {
 constexpr std::int64_t LeastOverlap = 64;
 constexpr std::int64_t FarthestReach = 1 << 20;
 
+template <class... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
+
 } // namespace
+
+FileDownload::Part::Part(const std::string& target, TFileRemover& remover)
+    : File(target, CacheFolderPath(), &remover), Path(File.Path())
+{}
 
 FileDownload::FileDownload(Session& session, Batch& batch, std::string remoteName, std::string localPath,
                            std::optional<std::int64_t> listedSize)
-    : Link(session),
-      Run(batch),
-      RemoteName(std::move(remoteName)),
-      LocalPath(std::move(localPath)),
-      BytesTotal(listedSize)
-{}
+    : Link(session), Run(batch), RemoteName(std::move(remoteName)), LocalPath(std::move(localPath))
+{
+    if (listedSize)
+        Known.Total = RemoteSize{*listedSize};
+}
+
+std::optional<std::int64_t> FileDownload::TotalBytes() const
+{
+    return Known.Total ? std::optional(Known.Total->Bytes) : std::nullopt;
+}
+
+std::optional<FileIdentity> FileDownload::AtTarget() const
+{
+    return std::visit(Overloaded{
+                          [](std::monostate) { return std::optional<FileIdentity>(); },
+                          [](const Fetch& plan) { return plan.Created; },
+                          [](const Overwrite& plan) { return std::optional(plan.Older); },
+                          [](const Append& plan) { return std::optional(plan.UsersFile); },
+                          [](const NotItsStart& plan) { return std::optional(plan.UsersFile); },
+                      },
+                      Known.Chosen);
+}
+
+std::optional<FileDownload::Part>* FileDownload::PartSlot()
+{
+    if (auto* plan = std::get_if<Overwrite>(&Known.Chosen))
+        return &plan->Beside;
+    if (auto* plan = std::get_if<Append>(&Known.Chosen))
+        return &plan->Beside;
+    return nullptr;
+}
+
+const std::optional<FileDownload::Part>* FileDownload::PartSlot() const
+{
+    if (const auto* plan = std::get_if<Overwrite>(&Known.Chosen))
+        return &plan->Beside;
+    if (const auto* plan = std::get_if<Append>(&Known.Chosen))
+        return &plan->Beside;
+    return nullptr;
+}
 
 bool FileDownload::Measure()
 {
     Link.Logbook.AddLog("Download " + RemoteName);
-    const auto size = Link.Ftp.Size(RemoteName);
-    SizeIsFresh = size.has_value();
-    if (size)
-        BytesTotal = size;
+    if (const auto size = Link.Ftp.Size(RemoteName))
+        Known.Total = RemoteSize{*size, true};
+    else if (Known.Total)
+        Known.Total->Fresh = false;
     return Link.Ftp.IsOpen();
 }
 
 bool FileDownload::Decide(ExistsJudge& judge)
 {
-    if (Chosen != Plan::Undecided)
+    if (!std::holds_alternative<std::monostate>(Known.Chosen))
         return true;
     Link.Removal.Settle(LocalPath); // an older file that a replacement has just put under this name is not judged
-    if (!LocalFileExists(LocalPath)) {
-        Chosen = Plan::Fetch;
+    // The file that the user is asked about, and not one that takes its name later.
+    const std::optional<FileIdentity> there = LocalFileExists(LocalPath) ? IdentityThrough(LocalPath) : std::nullopt;
+    if (!there) {
+        Known.Chosen.emplace<Fetch>();
         return true;
     }
-    // The file that the user is asked about, and not one that takes its name later.
-    Known.AtTarget = IdentityThrough(LocalPath);
     const std::int64_t localSize = GetLocalFileSize(LocalPath);
-    const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), localSize, BytesTotal);
+    const std::optional<std::int64_t> total = TotalBytes();
+    const FileVerdict verdict = judge.JudgeFile(NamePart(LocalPath), localSize, total);
     if (verdict == FileVerdict::Overwrite) {
-        Chosen = Plan::Overwrite;
-    } else if (verdict == FileVerdict::Append && (!BytesTotal || localSize < BytesTotal)) {
-        Chosen = Plan::Append;
-        Known.UsersStart = Known.Vouched = Known.MostVouched = localSize;
-        Known.OfTotal = BytesTotal;
+        Known.Chosen.emplace<Overwrite>(*there);
+    } else if (verdict == FileVerdict::Append && (!total || localSize < *total)) {
+        Known.Chosen.emplace<Append>(*there, localSize);
+        Known.Vouched = Known.MostVouched = localSize;
+        Known.OfTotal = total;
     }
-    return Chosen != Plan::Undecided;
+    return !std::holds_alternative<std::monostate>(Known.Chosen);
 }
 
 Attempt FileDownload::DownloadFile()
 {
     if (!HoldsItsFile())
         return Reconsider();
-    if (Known.NotItsStart)
+    if (std::holds_alternative<NotItsStart>(Known.Chosen))
         return Run.Fail("the server's file does not go on from the local one");
-    if (Known.Whole)
-        return Complete(); // only its placing is to be tried again
-    ForgetBytesOfAnotherVersion();
-    if (Known.Vouched > 0 && Known.Vouched == BytesTotal && SizeIsFresh)
+    if (Known.CutOwed) {
+        if (const Attempt cut = CutTo(Known.Vouched); cut != Attempt::Done)
+            return cut;
+    }
+    if (const Part* part = Beside(); part && part->Whole)
+        return Complete();
+    if (const Attempt forgot = ForgetBytesOfAnotherVersion(); forgot != Attempt::Done)
+        return forgot;
+    if (Known.Vouched > 0 && Known.Total && Known.Total->Fresh && Known.Vouched == Known.Total->Bytes)
         return Complete(); // only the server's last word went missing
 
     // A resume builds only on what is vouched for. Where it cannot, the file comes whole from byte 0: over the
@@ -73,11 +125,11 @@ Attempt FileDownload::DownloadFile()
     // since neither may be touched until the whole file is there. Where the target's folder takes no new file, the
     // file arrives in the program's own folder and is written over the target once it is whole.
     std::optional<std::int64_t> from = ProvenResumeOffset();
-    if ((Chosen == Plan::Overwrite || (Chosen == Plan::Append && !from)) && !Replacement) {
+    std::optional<Part>* slot = PartSlot();
+    if (slot && !*slot && (std::holds_alternative<Overwrite>(Known.Chosen) || !from)) {
         try {
-            Into = Replacement.emplace(LocalPath, CacheFolderPath(), &Link.Removal).Path();
+            slot->emplace(LocalPath, Link.Removal);
         } catch (const std::system_error& error) {
-            Replacement.reset();
             return Run.Fail("cannot write " + LocalPath + ": " + error.code().message());
         }
         Known.Vouched = 0;
@@ -96,9 +148,9 @@ std::optional<std::int64_t> FileDownload::ProvenResumeOffset() const
     if (length < 1 || Known.Server == Offsets::Refused || Known.Server == Offsets::Untrusted)
         return {};
     try {
-        const std::string start = LocalFileBytes(Into, 0, length);
+        const std::string start = LocalFileBytes(Into(), 0, length);
         for (std::int64_t offset = have - length; offset > 0 && have - offset <= FarthestReach; offset -= length) {
-            if (const std::string bytes = LocalFileBytes(Into, offset, length);
+            if (const std::string bytes = LocalFileBytes(Into(), offset, length);
                 bytes != start && !RepeatsWithinHalf(bytes))
                 return offset;
         }
@@ -107,41 +159,51 @@ std::optional<std::int64_t> FileDownload::ProvenResumeOffset() const
     return {};
 }
 
-void FileDownload::ForgetBytesOfAnotherVersion()
+Attempt FileDownload::ForgetBytesOfAnotherVersion()
 {
-    if (!Known.OfTotal || Known.OfTotal == BytesTotal)
-        return;
+    if (!Known.OfTotal || Known.OfTotal == TotalBytes())
+        return Attempt::Done;
     // The server's file has changed since they were written: they are no part of the new one.
-    const std::int64_t keep = Replacement ? 0 : Known.UsersStart;
-    if (Known.Vouched > keep) {
-        try {
-            TruncateLocalFile(Into, keep);
-        } catch (const std::system_error&) {
-        }
+    const auto* append = std::get_if<Append>(&Known.Chosen);
+    const std::int64_t keep = append && !append->Beside ? append->UsersStart : 0;
+    Known.OfTotal = TotalBytes();
+    return Known.Vouched > keep ? CutTo(keep) : Attempt::Done;
+}
+
+// Where the cut fails, the file holds bytes that nothing vouches for, and the next try begins by cutting them off.
+Attempt FileDownload::CutTo(std::int64_t size)
+{
+    Known.Vouched = size;
+    try {
+        TruncateLocalFile(Into(), size);
+    } catch (const std::system_error& error) {
+        Known.CutOwed = true;
+        return Run.Fail("cannot cut " + Into() + " to " + std::to_string(size) + " bytes: " + error.code().message());
     }
-    Known.Vouched = keep;
-    Known.OfTotal = BytesTotal;
+    Known.CutOwed = false;
+    return Attempt::Done;
 }
 
 Attempt FileDownload::Receive(std::optional<std::int64_t> from)
 {
-    if (from || Chosen != Plan::Fetch || LocalFileExists(Into))
-        Link.Logbook.AddLog((from ? "Append " : "Overwrite ") + RemoteName + ' ' + LocalPath);
+    LogStep(from.has_value());
     if (!Link.Ftp.SendType(true))
         return Attempt::Failed;
 
     const std::int64_t before = Known.Vouched;
     const std::int64_t held = from ? before - *from : 0;
-    Link.Progress.Start(BytesTotal.value_or(0), from.value_or(0));
+    Link.Progress.Start(TotalBytes().value_or(0), from.value_or(0));
     // A part is held by its own lock from its creation until it takes the target's place.
-    const auto lock = Replacement ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
-    const std::optional<FileClaim> claim = FileClaim{Replacement ? Replacement->Identity() : Known.AtTarget};
+    const Part* part = Beside();
+    const auto lock = part ? FtpCommands::LocalLock::HeldByOwner : FtpCommands::LocalLock::Take;
+    const std::optional<FileClaim> claim = FileClaim{part ? part->File.Identity() : AtTarget()};
     const TransferResult result =
-        from ? Link.Ftp.RestGet(RemoteName, Into, *from, lock, claim) : Link.Ftp.Get(RemoteName, Into, lock, claim);
+        from ? Link.Ftp.RestGet(RemoteName, Into(), *from, lock, claim) : Link.Ftp.Get(RemoteName, Into(), lock, claim);
     Link.Progress.Stop();
     // A new file is the download's own from its creation on, for as long as it is at the target.
-    if (Chosen == Plan::Fetch && !Known.AtTarget && result.File == IdentityThrough(LocalPath))
-        Known.AtTarget = result.File;
+    if (auto* fetch = std::get_if<Fetch>(&Known.Chosen);
+        fetch && !fetch->Created && result.File == IdentityThrough(LocalPath))
+        fetch->Created = result.File;
     if (!HoldsItsFile())
         return Reconsider();
     Weigh(from, held, result);
@@ -152,14 +214,27 @@ Attempt FileDownload::Receive(std::optional<std::int64_t> from)
 
     // Whatever the resume has sent, it is nothing to build on.
     if (from) {
-        try {
-            TruncateLocalFile(Into, before);
-        } catch (const std::system_error&) {
-        }
-        Known.Vouched = before;
         Known.Server = Offsets::Untrusted;
+        if (!HoldsItsFile()) // the size may have been looked up in a listing
+            return Reconsider();
+        if (const Attempt cut = CutTo(before); cut != Attempt::Done)
+            return cut;
     }
     return Run.Fail("it arrived with the wrong size");
+}
+
+// The replace rule writes over the user's file and the append rule adds to it, whichever way the bytes arrive.
+void FileDownload::LogStep(bool resumes)
+{
+    const char* step = nullptr;
+    if (std::holds_alternative<Overwrite>(Known.Chosen))
+        step = "Overwrite ";
+    else if (std::holds_alternative<Append>(Known.Chosen) || resumes)
+        step = "Append ";
+    else if (LocalFileExists(LocalPath))
+        step = "Overwrite "; // the download's own start of a new file, from byte 0
+    if (step)
+        Link.Logbook.AddLog(step + RemoteName + ' ' + LocalPath);
 }
 
 // What a transfer wrote came in order from byte 0, or after bytes that the server sent again as they are: all of it
@@ -180,13 +255,16 @@ void FileDownload::Weigh(std::optional<std::int64_t> from, std::int64_t held, co
         if (!result.Succeeded && result.Bytes <= held)
             Known.Overlap = std::max(LeastOverlap, result.Bytes / 2);
     }
-    Known.Vouched = std::max<std::int64_t>(LocalFileSize(Into), 0);
-    Known.OfTotal = BytesTotal;
+    Known.Vouched = std::max<std::int64_t>(LocalFileSize(Into()), 0);
+    Known.OfTotal = TotalBytes();
 }
 
 bool FileDownload::GotFurther()
 {
-    if (Known.Whole || Known.NotItsStart || Known.Vouched <= Known.MostVouched || Known.Vouched > BytesTotal)
+    const Part* part = Beside();
+    const std::optional<std::int64_t> total = TotalBytes();
+    if ((part && part->Whole) || std::holds_alternative<NotItsStart>(Known.Chosen) ||
+        Known.Vouched <= Known.MostVouched || (total && Known.Vouched > *total))
         return false;
     Known.MostVouched = Known.Vouched;
     return true;
@@ -195,44 +273,69 @@ bool FileDownload::GotFurther()
 /// A data connection that breaks cleanly looks like the end of the file, and some servers call that a success.
 bool FileDownload::HasExpectedSize(bool resumed)
 {
-    const std::int64_t size = GetLocalFileSize(Into);
-    if (!BytesTotal || size == BytesTotal)
+    const std::int64_t size = GetLocalFileSize(Into());
+    if (!Known.Total || size == Known.Total->Bytes)
         return true;
-    if (!SizeIsFresh && Link.Folder.RefreshRemoteList()) {
+    if (!Known.Total->Fresh && Link.Folder.RefreshRemoteList()) {
         const RemoteEntries& rows = Link.Folder.List.Rows();
-        if (const auto row = std::ranges::find(rows, RemoteName, &RemoteEntry::Name); row != rows.end())
-            BytesTotal = row->Size();
+        if (const auto row = std::ranges::find(rows, RemoteName, &RemoteEntry::Name); row != rows.end()) {
+            const std::optional<std::int64_t> listed = row->Size();
+            Known.Total = listed ? std::optional(RemoteSize{*listed}) : std::nullopt;
+        }
     }
     // A file may grow while it is read. After a resume, too much means that the server did not begin at the offset.
-    return size == BytesTotal || (size > BytesTotal && !resumed);
+    // Where the listing names no size any more, nothing tells a resume's end from more than the file.
+    const std::optional<std::int64_t> total = TotalBytes();
+    return total ? size == *total || (size > *total && !resumed) : !resumed;
 }
 
 Attempt FileDownload::Complete()
 {
     if (!HoldsItsFile())
         return Reconsider();
-    if (!Replacement)
+    Part* part = Beside();
+    if (!part)
         return Attempt::Done;
+    part->Whole = true;
     // The user asked to have the file completed, not replaced by one that does not begin with it.
-    if (Chosen == Plan::Append && !FileBeginsWith(Into, LocalPath)) {
-        Known.NotItsStart = true;
-        Replacement.reset();
-        Into = LocalPath;
-        return Run.Fail("the server's file does not go on from the local one");
+    if (const auto* append = std::get_if<Append>(&Known.Chosen)) {
+        const std::optional<bool> begins = BeginsWithUsersFile(part->Path);
+        if (!HoldsItsFile())
+            return Reconsider();
+        if (!begins)
+            return Attempt::Failed;
+        if (!*begins) {
+            const FileIdentity users = append->UsersFile;
+            Known.Chosen.emplace<NotItsStart>(users);
+            return Run.Fail("the server's file does not go on from the local one");
+        }
     }
     try {
-        Replacement->TakePlace();
+        part->File.TakePlace();
     } catch (const RecordFault& fault) {
-        Known.Whole = true;
         return Run.Fail("cannot put it in place of " + LocalPath + ": " + fault.what());
     } catch (const std::system_error& error) {
-        Known.Whole = true;
         return Run.Fail("cannot put it in place of " + LocalPath + ": " + error.code().message());
     }
-    Known.Whole = false;
-    Replacement.reset();
-    Into = LocalPath;
+    PartSlot()->reset();
     return Attempt::Done;
+}
+
+// A file of gigabytes takes seconds to read, which the window does not wait for. A cancel meanwhile leaves the user's
+// file as it is, and what the user does to it makes the comparison void.
+std::optional<bool> FileDownload::BeginsWithUsersFile(const std::string& part)
+{
+    const FileVersion before = LocalFileVersion(LocalPath);
+    const std::optional<bool> begins = AwaitOnThread(
+        [part, users = LocalPath](const std::stop_token& stop) { return FileBeginsWith(part, users, stop); },
+        [this] { return Run.Stopped(); });
+    if (!begins || Run.Stopped())
+        return std::nullopt;
+    if (LocalFileVersion(LocalPath) != before) {
+        Run.Fail(LocalPath + " changed while it was compared with the server's file");
+        return std::nullopt;
+    }
+    return begins;
 }
 
 // The bytes that the download had at the target went with the file that held them. What is there now is judged as
@@ -241,9 +344,9 @@ Attempt FileDownload::Reconsider()
 {
     Link.Logbook.AddLog(IdentityThrough(LocalPath) ? "Another file is at " + LocalPath + " now"
                                                    : LocalPath + " is no longer there");
-    Replacement.reset();
-    Into = LocalPath;
-    Chosen = Plan::Undecided;
-    Known = {.MostVouched = Known.MostVouched, .Server = Known.Server, .Overlap = Known.Overlap};
+    Known.Chosen.emplace<std::monostate>();
+    Known.Vouched = 0;
+    Known.CutOwed = false;
+    Known.OfTotal.reset();
     return Attempt::Repeat;
 }

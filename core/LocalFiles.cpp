@@ -67,12 +67,14 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != text.npos;
 }
 
-bool FileBeginsWith(const std::string& path, const std::string& start)
+bool FileBeginsWith(const std::string& path, const std::string& start, std::stop_token stop)
 {
     constexpr std::int64_t piece = 1 << 20;
     try {
         const std::int64_t size = LocalFileSize(start);
         for (std::int64_t at = 0; at < size; at += piece) {
+            if (stop.stop_requested())
+                return false;
             const auto count = static_cast<std::size_t>(std::min(piece, size - at));
             const std::string bytes = LocalFileBytes(start, at, count);
             if (bytes.size() != count || bytes != LocalFileBytes(path, at, count))

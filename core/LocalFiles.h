@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 /// A regular file, or a link to one.
@@ -10,8 +11,9 @@ bool LocalFolderExists(const std::string& path);
 /// 0 when the file cannot be measured.
 std::int64_t GetLocalFileSize(const std::string& path);
 
-/// Whether the file begins with all that the other holds. False where either cannot be read.
-bool FileBeginsWith(const std::string& path, const std::string& start);
+/// Whether the file begins with all that the other holds. False where either cannot be read, and once it is asked to
+/// stop.
+bool FileBeginsWith(const std::string& path, const std::string& start, std::stop_token stop = {});
 
 /// Creates every missing folder of the path. True when the whole path exists afterwards.
 bool ForceLocalDirectories(const std::string& path);

@@ -6,6 +6,7 @@ namespace {
 
 constexpr int EnteringPassiveMode = 227;
 constexpr int FirstPermanentError = 500;
+constexpr int RestartAccepted = 350;
 
 } // namespace
 
@@ -114,8 +115,10 @@ void TCustomFtpCli::BeginRest()
     const bool resumesUpload = StartingStep && StepSet.Contains(stepStor);
     if (!resumesUpload && !Options.Contains(ftpNoAutoResumeAt))
         RestartOffset = LocalFileSize(LocalFileName);
+    // Only 350 takes the offset. A transfer after any other reply would begin at byte 0, and a download would then
+    // write the whole file over the local one that it was to continue.
     if (RestartOffset > 0)
-        return SendRequest(rqRest, stepRest, "REST " + std::to_string(RestartOffset), {});
+        return SendRequest(rqRest, stepRest, "REST " + std::to_string(RestartOffset), {RestartAccepted});
     StartStep(rqRest, stepRest);
     FinishRequest(0);
 }

@@ -26,11 +26,17 @@ void TFileStream::OpenForWriting(const std::string& path, std::int64_t offset, F
     Close();
     if (offset > 0) {
         Attach(OpenFile(path, O_WRONLY), offset, lock);
-    } else if (TDescriptor created = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL)) {
-        ProvisionalPath = path;
-        Attach(std::move(created), 0, lock);
     } else {
-        HasOldContent = Attach(OpenFile(path, O_WRONLY), 0, lock) > 0;
+        TDescriptor created = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL);
+        const int error = errno;
+        if (created) {
+            ProvisionalPath = path;
+            Attach(std::move(created), 0, lock);
+        } else if (error == EEXIST) {
+            HasOldContent = Attach(OpenFile(path, O_WRONLY), 0, lock) > 0;
+        } else {
+            FailWith(error); // the reason why the folder takes no new file, not that the file is not there
+        }
     }
     // Judged by the descriptor, as the name may have been given to another file at any moment before.
     const bool created = !ProvisionalPath.empty();

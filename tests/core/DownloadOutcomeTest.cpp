@@ -10,7 +10,8 @@ void PrintTo(Content content, std::ostream* out)
 
 namespace {
 
-enum class Restart { Honoured, Ignored, OneEarly, SevenLate };
+/// Refused: REST is answered otherwise than with 350, and the file is sent from byte 0.
+enum class Restart { Honoured, Ignored, OneEarly, SevenLate, Refused };
 
 struct ServerKind {
     const char* Name;
@@ -18,6 +19,8 @@ struct ServerKind {
     /// Every transfer of the file, after so many bytes.
     std::optional<std::int64_t> Breaks{};
     bool Sizes = true;
+    /// Of a server that refuses REST.
+    const char* RestReply = nullptr;
 };
 
 /// So that the file takes several tries.
@@ -46,6 +49,8 @@ FtpServer::Hook Script(const ServerKind& server)
                 return {.RestartShift = -1};
             case Restart::SevenLate:
                 return {.RestartShift = 7};
+            case Restart::Refused:
+                return {.Reply = server.RestReply};
             }
         }
         if (command == "RETR f")
@@ -64,6 +69,11 @@ constexpr ServerKind ScriptedServers[] = {
     {"IgnoresRestAndBreaks", Restart::Ignored, BreakAfter},
     {"RestOneEarlyAndBreaks", Restart::OneEarly, BreakAfter},
     {"RestSevenLateAndBreaks", Restart::SevenLate, BreakAfter},
+    {"RestAnswered200", Restart::Refused, {}, true, "200 REST not done."},
+    {"RestAnswered200AndBreaks", Restart::Refused, BreakAfter, true, "200 REST not done."},
+    {"RestAnswered202AndBreaks", Restart::Refused, BreakAfter, true, "202 Command not implemented."},
+    {"RestAnswered450AndBreaks", Restart::Refused, BreakAfter, true, "450 Not now."},
+    {"RestAnswered502AndBreaks", Restart::Refused, BreakAfter, true, "502 Command not implemented."},
 };
 
 void ExpectSoundOutcomeOn(const ServerKind& server, const OutcomeCase& run)
@@ -105,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Each, DownloadOutcome, Combine(ValuesIn(ScriptedServers
                          });
 
 // The server's file does not go on from the user's: it ends otherwise than the server's does at that place, or the
-// server sends its file from the start, where the bytes sent again part from the user's beyond the first 4 KiB.
+// server sends its file from the start, where the bytes sent again part from the user's beyond the first 4 KiB, or
+// refuses the offset and has the file fetched whole.
 TEST(DownloadOutcome, AnAppendOntoNoStartOfTheServersFileLeavesTheUsersFileAsItWas)
 {
     const std::string served = RandomBytes(1'800'001, 31);
@@ -115,6 +126,9 @@ TEST(DownloadOutcome, AnAppendOntoNoStartOfTheServersFileLeavesTheUsersFileAsItW
          {"Honest"}},
         {{"sharing only its first 500 KB", served, Rule::Append, served.substr(0, 500'000) + RandomBytes(500'000, 32)},
          {"IgnoresRest", Restart::Ignored}},
+        {{"sharing only its first 500 KB, REST refused", served, Rule::Append,
+          served.substr(0, 500'000) + RandomBytes(500'000, 32)},
+         {"RestAnswered200", Restart::Refused, {}, true, "200 REST not done."}},
     };
     for (const auto& [run, server] : cases)
         ExpectSoundOutcomeOn(server, run);

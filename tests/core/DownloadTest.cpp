@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -180,21 +181,30 @@ TEST(DownloadResume, ItsOwnStumpIsCompletedAndAnOlderFileNeverResumedOnto)
     }
 }
 
-TEST_F(Downloading, ATryThatGetsFurtherIsNotCounted)
+// Every transfer breaks after 40,000 bytes, and each try that brings new bytes is not counted, whether the size of the
+// file is known or not.
+TEST(DownloadResume, ATryThatGetsFurtherIsNotCounted)
 {
-    PutRemote({{"f", Big}});
-    Connect();
-    Server.On("RETR", {.StallAfter = 40'000});
-    QTimer line;
-    QObject::connect(&line, &QTimer::timeout, [this] {
-        if (Server.IsHolding() && Link.Ftp.KFTP.TransferredBytes() == 40'000)
-            Server.DropConnections();
-    });
-    line.start(1);
-    Download({"f"});
+    for (const bool sized : {true, false}) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        if (!sized) {
+            rig.Server.On("SIZE", {.Reply = "502 No"});
+            rig.Server.On("LIST", {.Listing = "-rw-r--r-- 1 u g ? Jan 01  2020 f\r\n"});
+        }
+        rig.Connect();
+        rig.Server.On("RETR", {.StallAfter = 40'000});
+        QTimer line;
+        QObject::connect(&line, &QTimer::timeout, [&rig] {
+            if (rig.Server.IsHolding() && rig.Link.Ftp.KFTP.TransferredBytes() == 40'000)
+                rig.Server.DropConnections();
+        });
+        line.start(1);
+        rig.Download({"f"});
 
-    EXPECT_TRUE(Downloaded()["f"] == Big) << LogText();
-    EXPECT_EQ(Server.Commands("REST").size(), 8);
+        EXPECT_TRUE(rig.Downloaded()["f"] == Big) << (sized ? "sized\n" : "no size\n") << rig.LogText();
+        EXPECT_EQ(rig.Server.Commands("REST").size(), 8) << (sized ? "sized" : "no size");
+    }
 }
 
 TEST_F(Downloading, ACancelledRunLeavesNothingToTheNext)
@@ -266,6 +276,8 @@ private:
 
 // A server accepts REST and sends the file from byte 0 all the same, and every transfer of the file stalls after half
 // a megabyte, until the time-out: whatever was at the target before, the first half twice never counts as the file.
+// Each try is logged by what it does to the user's file: the append rule adds to it, whether the bytes go to its end
+// or into a whole file beside it, and the replace rule writes over it, whether the part beside starts or resumes.
 struct StartOver {
     const char* Name;
     std::optional<std::string> Before;
@@ -321,15 +333,15 @@ INSTANTIATE_TEST_SUITE_P(
                   FirstHalf,
                   FileAction::Append,
                   {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
-                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                   "Download stall.bin.", "Append stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."}},
         StartOver{"TheUsersFirstHalfStaysWhileTheWholeFileComesBesideIt",
                   FirstHalf,
                   FileAction::Append,
                   {"REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
-                   "Download stall.bin.", "Overwrite stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
+                  {"Download stall.bin.", "Append stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                   "Download stall.bin.", "Append stall.bin %.", "$Given up: /stall.bin (426 Timeout).",
                    "Download next."},
                   200'000},
         StartOver{"ItsOwnStumpOfANameThatDidNotExist",
@@ -343,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "older",
                   FileAction::Overwrite,
                   {"RETR stall.bin", "REST 495904", "RETR stall.bin", "RETR stall.bin", "RETR stall.bin", "RETR next"},
-                  {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Append stall.bin %.",
+                  {"Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "Download stall.bin.", "Overwrite stall.bin %.", "Download stall.bin.", "Overwrite stall.bin %.",
                    "$Given up: /stall.bin (426 Timeout).", "Download next."}}),
     [](const auto& info) { return info.param.Name; });
@@ -376,8 +388,10 @@ TEST_F(Downloading, AReplacingDownloadThatBreaksLeavesTheOlderFileAsItWas)
         steps.push_back("Download " + name + '.');
         if (name == "big")
             steps.push_back("Overwrite big " + path + '.');
+        // Each resume of the part beside the older file goes on writing over that file.
+        const std::string step = name == "big" ? "Overwrite " : "Append ";
         for (int failures = 0; failures < Batch::MostTries; ++failures)
-            steps.insert(steps.end(), {"Download " + name + '.', "Append " + name + ' ' + path + '.'});
+            steps.insert(steps.end(), {"Download " + name + '.', step + name + ' ' + path + '.'});
         steps.push_back("$Given up: /" + name + " (426 Connection closed.).");
     }
     EXPECT_EQ(StepLines(LogText()), steps);
@@ -475,6 +489,22 @@ TEST_F(Downloading, AFolderThatTakesNoNewFileKeepsTheOlderFileUntilTheNewOneIsWh
     EXPECT_TRUE(Downloaded() == (FileTree{{"big", Large}, {"broken", Older}})) << Downloaded().size() << " files";
     EXPECT_EQ(TreeContent(cache), FileTree{});
     EXPECT_THAT(LogText(), AllOf(HasSubstr("Given up: /broken"), Not(HasSubstr("Given up: /big"))));
+}
+
+// A new file in a folder that takes none is given up with the system's reason.
+TEST_F(Downloading, ANewFileThatItsFolderDoesNotTakeIsGivenUpWithTheSystemsReason)
+{
+    PutRemote({{"f", "content"}});
+    Connect();
+    {
+        const ClosedFolder closed(Target.Path());
+        if (!closed.Holds())
+            GTEST_SKIP() << "this file system cannot close a folder to root";
+        Download({"f"});
+    }
+    const std::string reason = std::system_category().message(geteuid() == 0 ? EPERM : EACCES);
+    EXPECT_THAT(LogText(), HasSubstr("$Given up: /f (Unable to open local file " + (Target / "f") + ": " + reason));
+    EXPECT_EQ(Downloaded(), FileTree{});
 }
 
 // A file with a second name is written over where it is, and on a disk that has no room for its new content as well
@@ -631,6 +661,102 @@ TEST(DownloadResume, AFileGivenUpKeepsNothingThatTheServerHasNotVouchedFor)
     EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: /f"));
 }
 
+namespace {
+
+/// Keeps a file from being cut or written: by its mode, and for root by the immutable flag.
+bool KeepAsItIs(const std::string& path, bool on)
+{
+    chmod(path.c_str(), on ? 0444 : 0644);
+    return geteuid() != 0 || SetImmutable(path, on);
+}
+
+} // namespace
+
+// The server's file changes between two tries, so that what the first added to the user's start is to go. Where the
+// file cannot be cut just then, that try ends, and the next cuts it before anything else: nothing is built on bytes
+// of the older version, nor left with the user's start.
+TEST(DownloadResume, BytesOfAnOlderVersionThatCouldNotBeCutOffGoBeforeTheNextTry)
+{
+    const std::string older = RandomBytes(1'000'000, 51);
+    const std::string changed = older.substr(0, 300'000) + RandomBytes(900'000, 52);
+    Rig rig;
+    rig.PutRemote({{"f", older}});
+    const std::string target = rig.Target / "f";
+    PutFile(target, older.substr(0, 300'000));
+    if (!KeepAsItIs(target, true) || !KeepAsItIs(target, false))
+        GTEST_SKIP() << "this file system cannot keep a file from root";
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    // The second SIZE finds the changed file, and the next command lets the user's file be cut again.
+    rig.Server.SetHook([&, sizes = 0, retrs = 0, kept = false](const std::string& command, int) mutable -> FtpAction {
+        if (std::exchange(kept, false))
+            KeepAsItIs(target, false);
+        if (command.starts_with("SIZE ") && ++sizes == 2) {
+            PutFile(rig.Server.Root() / "f", changed);
+            kept = KeepAsItIs(target, true);
+        }
+        if (command == "RETR f" && ++retrs == 1)
+            return {.EndDataAfter = 200'000};
+        return {};
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", changed}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes";
+    EXPECT_THAT(rig.LogText(), Not(HasSubstr("Given up")));
+    EXPECT_EQ(rig.Server.Commands("SIZE").size(), 3);
+}
+
+// A start of zeros cannot show where a server began, so the whole file comes beside it, and is compared with it before
+// it takes its place. The comparison of a large file keeps the window going, and what happens meanwhile counts: a
+// cancel ends it with the user's start as it was, and a file that the user saves over the start, or a byte added to
+// it, is judged as it is then.
+TEST(DownloadResume, TheWindowGoesOnWhileAUsersStartIsComparedWithTheWholeFile)
+{
+    const std::string start(48 << 20, '\0');
+    const std::string served = start + RandomBytes(1 << 20, 53);
+    const std::string saved = RandomBytes(1000, 54);
+    const std::string added = start + static_cast<char>(~served[start.size()]);
+    const struct {
+        const char* Name;
+        std::function<void(Rig&)> Meanwhile;
+        std::string After;
+        const char* Logged;
+    } cases[] = {
+        {"cancelled", [](Rig& rig) { rig.Link.Connection.Cancel(); }, start, "Download canceled by user."},
+        {"saved over",
+         [&saved](Rig& rig) {
+             PutFile(rig.Local / "saved", saved);
+             fs::rename(rig.Local / "saved", rig.Target / "f");
+             rig.User.FileAnswer = FileAction::Skip;
+         },
+         saved, " now."},
+        {"added to",
+         [&added](Rig& rig) { std::ofstream(rig.Target / "f", std::ios::binary | std::ios::app) << added.back(); },
+         added, "does not go on from the local one"},
+    };
+    for (const auto& run : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", served}});
+        PutFile(rig.Target / "f", start);
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        const std::string part = rig.Target / ".f.tessaro.part";
+        rig.When(
+            [&] {
+                std::error_code none;
+                return fs::file_size(part, none) == served.size() && !rig.Link.Ftp.IsWaiting();
+            },
+            [&] { run.Meanwhile(rig); });
+        rig.Download({"f"});
+
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", run.After}}))
+            << run.Name << ": " << rig.Downloaded().size() << " files, f of " << rig.Downloaded()["f"].size()
+            << " bytes";
+        EXPECT_THAT(rig.LogText(), HasSubstr(run.Logged)) << run.Name;
+    }
+}
+
 // A file that the user saves under the name while the server takes its time is no part of the download: it is judged
 // as one that was there from the start, and stays as it is where the user keeps it.
 TEST_F(Downloading, AFileThatAppearsBeforeTheTransferIsJudgedAndNeverWrittenOver)
@@ -699,6 +825,33 @@ TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftA
         EXPECT_EQ(rig.User.AskedAbout.size(), run.Questions) << run.Name;
         EXPECT_THAT(rig.LogText(), HasSubstr((rig.Target / "f") + run.Logged)) << run.Name;
     }
+}
+
+// A resume ends short, and the size to judge it by is looked up in a listing, while the user saves another file under
+// the name. What the resume added would be cut off again; the file that is there now is judged afresh, not cut.
+TEST(DownloadResume, AFileSavedWhileAShortResumeIsJudgedIsNeverCut)
+{
+    const std::string saved = RandomBytes(200'000, 42);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Server.On("SIZE", {.Reply = "502 No"});
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
+    rig.Server.Once("LIST", {.Hold = true});
+    rig.WhenHeld([&] {
+        PutFile(rig.Local / "saved", saved);
+        fs::rename(rig.Local / "saved", rig.Target / "f");
+        rig.User.FileAnswer = FileAction::Skip;
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", saved}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+        << rig.LogText();
+    EXPECT_THAT(rig.Server.Commands("RE"), ElementsAre("REST 95904", "RETR f"));
 }
 
 // A target that is a link to the user's file is that file: it is completed or replaced where the link leads, at the

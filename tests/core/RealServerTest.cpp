@@ -84,10 +84,12 @@ TEST_P(RealServer, AResumeHasTheStumpsEndSentAgainAsItIs)
     LogIn();
 
     Download({"zeros", "other"});
-    // A stump of zeros cannot show where the server began: that file comes whole, beside the user's start.
+    // A stump of zeros cannot show where the server began: that file comes whole, beside the user's start, and only
+    // the other is resumed.
     EXPECT_TRUE(Downloaded() == (FileTree{{"zeros", zeros}, {"other", other}})) << LogText();
-    EXPECT_THAT(LogText(),
-                AllOf(HasSubstr("Overwrite zeros"), HasSubstr("REST 295905."), Not(HasSubstr("Overwrite other"))));
+    const std::string log = LogText();
+    EXPECT_THAT(log, HasSubstr(" REST 295905."));
+    EXPECT_EQ(log.find(" REST "), log.rfind(" REST ")) << log;
 }
 
 // The end of the server's file shows whether the local file goes on from it: each server sends it from the offset

@@ -256,19 +256,25 @@ TEST_F(Transfer, OffsetCountsOnlyWhereTheServerAgreedAndNeverOutlivesATransfer)
     EXPECT_TRUE(Client.RestGet());
     EXPECT_THAT(Server.Commands("REST"), IsEmpty());
 
-    Server.On("REST", {.Reply = "200 Ignored"});
+    // Only 350 takes an offset. After any other answer no transfer follows, and neither file is touched.
     PutFile(Local / "file", "stump");
-    EXPECT_TRUE(Client.RestGet());
-    Client.RestartOffset = 100;
-    EXPECT_EQ(Run(&TFtpClient::BeginRestPut), 0);
+    Server.ClearCommands();
+    for (const char* refusal : {"200 Ignored", "202 Superfluous", "450 Not now", "502 No"}) {
+        Server.On("REST", {.Reply = refusal});
+        Client.Options = {ftpAcceptLF};
+        EXPECT_EQ(Run(&TFtpClient::BeginRestGet), std::stoi(refusal)) << refusal;
+        Client.Options = {ftpAcceptLF, ftpNoAutoResumeAt};
+        Client.RestartOffset = 7;
+        EXPECT_EQ(Run(&TFtpClient::BeginRestGet), std::stoi(refusal)) << refusal;
+        Client.RestartOffset = 100;
+        EXPECT_EQ(Run(&TFtpClient::BeginRestPut), std::stoi(refusal)) << refusal;
+        EXPECT_EQ(Client.RestartOffset, 0) << refusal;
+        EXPECT_THAT(Server.Commands("RE"), ElementsAre("REST 5", "REST 7", "REST 100")) << refusal;
+        EXPECT_THAT(Server.Commands("STOR"), IsEmpty()) << refusal;
+        Server.ClearCommands();
+    }
+    EXPECT_EQ(FileContent(Local / "file"), "stump");
     EXPECT_TRUE(FileContent(Server.Root() / "file") == Content);
-
-    Server.On("REST", {.Reply = "502 No"});
-    Client.Options = {ftpAcceptLF, ftpNoAutoResumeAt};
-    Client.RestartOffset = 7;
-    EXPECT_EQ(Run(&TFtpClient::BeginRestGet), 502);
-    EXPECT_EQ(Client.RestartOffset, 0);
-    EXPECT_THAT(Server.Commands("REST"), ElementsAre("REST 5", "REST 100", "REST 7"));
 }
 
 // A restart before the end of the local file has the bytes that the file holds sent again, and compares them. Where
