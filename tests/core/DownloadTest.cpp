@@ -874,3 +874,32 @@ TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
         EXPECT_EQ(rig.Server.Commands("SIZE").size(), 1) << rig.LogText();
     }
 }
+
+// Between two tries, or while the next one waits for the server, another program writes a shorter content into the
+// user's start in place, as a copy onto it does. The bytes beyond its end are gone: nothing builds on them, and no gap
+// is left before the server's bytes. A true start is completed, any other stays as it is.
+TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
+{
+    const std::string other = RandomBytes(50'000, 43);
+    for (const char* held : {"SIZE", "REST"}) {
+        for (const bool trueStart : {true, false}) {
+            const std::string written = trueStart ? Big.substr(0, 50'000) : other;
+            Rig rig;
+            rig.PutRemote({{"f", Big}});
+            PutFile(rig.Target / "f", Big.substr(0, 100'000));
+            rig.Connect();
+            rig.User.FileAnswer = FileAction::Append;
+            rig.Server.Once("RETR f", {.EndDataAfter = 100'000});
+            rig.Server.OnNth(2, held, {.Hold = true});
+            rig.WhenHeld([&] {
+                std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << written;
+                rig.Server.Release();
+            });
+            rig.Download({"f"});
+
+            EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", trueStart ? Big : other}}))
+                << held << (trueStart ? ", true start: " : ", other: ") << rig.Downloaded()["f"].size() << " bytes\n"
+                << rig.LogText();
+        }
+    }
+}
