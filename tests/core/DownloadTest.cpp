@@ -903,3 +903,27 @@ TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
         }
     }
 }
+
+// The same while the server's file changes too: the bytes of its older version are cut off again, and never by
+// growing the user's start to where it used to end.
+TEST(DownloadResume, ACutForANewVersionNeverGrowsAStartRewrittenShorter)
+{
+    const std::string other = RandomBytes(50'000, 44);
+    const std::string newer = RandomBytes(310'000, 45);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.EndDataAfter = 100'000});
+    rig.Server.OnNth(2, "SIZE", {.Hold = true});
+    rig.WhenHeld([&] {
+        std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << other;
+        rig.PutRemote({{"f", newer}});
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}})) << rig.Downloaded()["f"].size() << " bytes\n"
+                                                              << rig.LogText();
+}
