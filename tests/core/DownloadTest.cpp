@@ -927,3 +927,27 @@ TEST(DownloadResume, ACutForANewVersionNeverGrowsAStartRewrittenShorter)
     EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}})) << rig.Downloaded()["f"].size() << " bytes\n"
                                                               << rig.LogText();
 }
+
+// A resume ends short, and while the size to judge it by is looked up in a listing, another program writes a shorter
+// content into the file in place. Taking back what the resume added never grows that content.
+TEST(DownloadResume, TakingBackAShortResumeNeverGrowsAFileWrittenShorterMeanwhile)
+{
+    const std::string other = RandomBytes(50'000, 46);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Server.On("SIZE", {.Reply = "502 No"});
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
+    rig.Server.Once("LIST", {.Hold = true});
+    rig.WhenHeld([&] {
+        std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << other;
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+        << rig.LogText();
+}
