@@ -876,12 +876,22 @@ TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
 }
 
 // Between two tries, or while the next one waits for the server, another program writes a shorter content into the
-// user's start in place, as a copy onto it does. The bytes beyond its end are gone: nothing builds on them, and no gap
-// is left before the server's bytes. A true start is completed, any other stays as it is.
+// user's start in place, as a copy onto it does. The bytes beyond its end are gone, also where they were all of the
+// server's file and only its last reply was lost: nothing builds on them, and no gap is left before the server's
+// bytes. A true start is completed, any other stays as it is.
 TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
 {
     const std::string other = RandomBytes(50'000, 43);
-    for (const char* held : {"SIZE", "REST"}) {
+    const struct {
+        const char* Name;
+        FtpAction First;
+        const char* Held;
+    } cases[] = {
+        {"broken, then before the try", {.EndDataAfter = 100'000}, "SIZE"},
+        {"broken, then during the try", {.EndDataAfter = 100'000}, "REST"},
+        {"whole but for its last reply", {.CloseUnanswered = true}, "SIZE"},
+    };
+    for (const auto& run : cases) {
         for (const bool trueStart : {true, false}) {
             const std::string written = trueStart ? Big.substr(0, 50'000) : other;
             Rig rig;
@@ -889,8 +899,8 @@ TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
             PutFile(rig.Target / "f", Big.substr(0, 100'000));
             rig.Connect();
             rig.User.FileAnswer = FileAction::Append;
-            rig.Server.Once("RETR f", {.EndDataAfter = 100'000});
-            rig.Server.OnNth(2, held, {.Hold = true});
+            rig.Server.Once("RETR f", run.First);
+            rig.Server.OnNth(2, run.Held, {.Hold = true});
             rig.WhenHeld([&] {
                 std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << written;
                 rig.Server.Release();
@@ -898,7 +908,8 @@ TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
             rig.Download({"f"});
 
             EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", trueStart ? Big : other}}))
-                << held << (trueStart ? ", true start: " : ", other: ") << rig.Downloaded()["f"].size() << " bytes\n"
+                << run.Name << (trueStart ? ", true start: " : ", other: ") << rig.Downloaded()["f"].size()
+                << " bytes\n"
                 << rig.LogText();
         }
     }
