@@ -109,6 +109,7 @@ Attempt FileDownload::DownloadFile()
         return Reconsider();
     if (std::holds_alternative<NotItsStart>(Known.Chosen))
         return Run.Fail("the server's file does not go on from the local one");
+    KeepToWhatIsThere();
     if (Known.CutOwed) {
         if (const Attempt cut = CutTo(Known.Vouched); cut != Attempt::Done)
             return cut;
@@ -136,6 +137,18 @@ Attempt FileDownload::DownloadFile()
         from.reset();
     }
     return Receive(from);
+}
+
+// Another program may have written the file shorter in place since, as a copy onto it does. What it no longer holds
+// is nothing to build on, and what is left of the user's start is all of it that a cut keeps.
+void FileDownload::KeepToWhatIsThere()
+{
+    const std::int64_t size = LocalFileSize(Into());
+    if (size < 0 || size >= Known.Vouched)
+        return;
+    Known.Vouched = size;
+    if (auto* append = std::get_if<Append>(&Known.Chosen); append && !append->Beside)
+        append->UsersStart = std::min(append->UsersStart, size);
 }
 
 // The server shows that it began at the offset only by sending again, as they are, bytes that are vouched for and

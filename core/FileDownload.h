@@ -122,6 +122,8 @@ private:
 
     /// Forgets what the download knew of the target, so that it is decided again.
     Attempt Reconsider();
+    /// Vouches for no more bytes than the file holds.
+    void KeepToWhatIsThere();
     /// Nothing where no resume can be proven: the file then comes from byte 0.
     std::optional<std::int64_t> ProvenResumeOffset() const;
     Attempt ForgetBytesOfAnotherVersion();

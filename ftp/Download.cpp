@@ -40,9 +40,17 @@ void TCustomFtpCli::StartDownload(TFtpRequest code, TFtpStep step, const std::st
     try {
         if (!DisplayFileFlag && !Transfer.Expected) {
             // A restart inside the file leaves what is there as it is, so that bytes which turn out to come from
-            // elsewhere have changed nothing.
-            if (RestartOffset > 0)
-                Transfer.HeldBytes = std::max<std::int64_t>(LocalFileSize(LocalFileName) - RestartOffset, 0);
+            // elsewhere have changed nothing. One past its end would leave a gap of zeros before the server's bytes:
+            // the file has lost what the offset was taken from.
+            if (RestartOffset > 0) {
+                const std::int64_t size = LocalFileSize(LocalFileName);
+                if (size >= 0 && size < RestartOffset) {
+                    LastReply_ = "Unable to open local file " + LocalFileName + ": it ends before byte " +
+                                 std::to_string(RestartOffset);
+                    return FailTransfer(FtpUnavailable, LastReply_);
+                }
+                Transfer.HeldBytes = std::max<std::int64_t>(size - RestartOffset, 0);
+            }
             LocalStream.OpenForWriting(LocalFileName, RestartOffset + Transfer.HeldBytes, LocalFileLock(),
                                        LocalFileClaim);
             Transfer.LocalFile = LocalStream.Identity();

@@ -12,6 +12,15 @@
 
 namespace {
 
+/// Gives back what a reservation took beyond the end of the file, and the times that it touched.
+void GiveBack(const TDescriptor& file, const struct stat& older)
+{
+    if (ftruncate(file.Get(), older.st_size) == 0) {
+        const timespec times[2] = {older.st_atim, older.st_mtim};
+        futimens(file.Get(), times);
+    }
+}
+
 /// Takes the blocks for a content of that size before any of the older content is touched. Where the file system
 /// cannot reserve blocks, its free room is counted instead.
 void Reserve(const TDescriptor& file, const struct stat& older, off_t size)
@@ -20,11 +29,7 @@ void Reserve(const TDescriptor& file, const struct stat& older, off_t size)
         return;
     const int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS) {
-        // Gives back what a reservation that failed halfway took beyond the end, and the times that this touched.
-        if (ftruncate(file.Get(), older.st_size) == 0) {
-            const timespec times[2] = {older.st_atim, older.st_mtim};
-            futimens(file.Get(), times);
-        }
+        GiveBack(file, older); // also of a reservation that failed halfway
         FailWith(error);
     }
     struct statvfs disk = {};
@@ -112,7 +117,13 @@ void CopyOver(const TDescriptor& from, const TDescriptor& to, const std::functio
     if (fstat(from.Get(), &source) != 0 || fstat(to.Get(), &older) != 0)
         FailWith(errno);
     Reserve(to, older, source.st_size);
-    noted();
+    try {
+        noted();
+    } catch (...) {
+        // A copy that cannot begin leaves the file as it was.
+        GiveBack(to, older);
+        throw;
+    }
     for (std::int64_t offset = 0;;) {
         const std::string piece = ReadAt(from, offset, PieceSize);
         if (piece.empty())

@@ -145,6 +145,11 @@ std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::si
 
 void TruncateLocalFile(const std::string& path, std::int64_t size)
 {
-    if (truncate(path.c_str(), size) != 0)
+    // Judged by the descriptor, since another program may have written the file shorter at any moment before.
+    const TDescriptor file = OpenFile(path, O_WRONLY);
+    struct stat status = {};
+    if (!file || fstat(file.Get(), &status) != 0)
+        FailWith(errno);
+    if (status.st_size > size && ftruncate(file.Get(), size) != 0)
         FailWith(errno);
 }

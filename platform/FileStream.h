@@ -76,5 +76,5 @@ FileVersion LocalFileVersion(const std::string& path);
 /// Up to `count` bytes from the offset on; fewer at the end of the file. Throws std::system_error.
 std::string LocalFileBytes(const std::string& path, std::int64_t offset, std::size_t count);
 
-/// Cuts the file off at the size. Throws std::system_error.
+/// Cuts the file off at the size; one that is no longer than that stays as it is. Throws std::system_error.
 void TruncateLocalFile(const std::string& path, std::int64_t size);

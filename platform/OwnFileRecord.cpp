@@ -194,7 +194,8 @@ void OwnFileRecord::Read()
     }
     if (!text)
         return;
-    // A last line without its end was torn.
+    // A last line without its end was torn. Lines added after it begin on a line of their own, not as its end.
+    Torn = !text->empty() && !text->ends_with('\n');
     for (std::string_view rest = *text; rest.find('\n') != rest.npos;) {
         std::string_view line = rest.substr(0, rest.find('\n'));
         rest.remove_prefix(line.size() + 1);
@@ -408,6 +409,7 @@ void OwnFileRecord::Compact()
     if (Recorded.empty() && Copying.empty()) {
         Log.Reset();
         Unwritten.clear();
+        Torn = false;
         unlink(Path.c_str());
         return;
     }
@@ -427,4 +429,5 @@ void OwnFileRecord::Compact()
     }
     Log.Reset();
     Unwritten.clear();
+    Torn = false;
 }

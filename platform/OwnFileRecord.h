@@ -134,6 +134,7 @@ private:
     /// Clearings are written with the next addition, or when the record is compacted: one that a kill loses leaves an
     /// entry for a path that no longer holds its file, which the next reading drops.
     std::string Unwritten;
+    /// The file ends in a torn line.
     bool Torn = false;
     std::size_t LinesSinceCompacted = 0;
 };

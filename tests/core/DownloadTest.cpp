@@ -874,3 +874,91 @@ TEST(DownloadRules, ALinkAtTheTargetIsCompletedOrReplacedWhereItLeads)
         EXPECT_EQ(rig.Server.Commands("SIZE").size(), 1) << rig.LogText();
     }
 }
+
+// Between two tries, or while the next one waits for the server, another program writes a shorter content into the
+// user's start in place, as a copy onto it does. The bytes beyond its end are gone, also where they were all of the
+// server's file and only its last reply was lost: nothing builds on them, and no gap is left before the server's
+// bytes. A true start is completed, any other stays as it is.
+TEST(DownloadResume, AStartRewrittenShorterInPlaceIsNeverGrownPastAGap)
+{
+    const std::string other = RandomBytes(50'000, 43);
+    const struct {
+        const char* Name;
+        FtpAction First;
+        const char* Held;
+    } cases[] = {
+        {"broken, then before the try", {.EndDataAfter = 100'000}, "SIZE"},
+        {"broken, then during the try", {.EndDataAfter = 100'000}, "REST"},
+        {"whole but for its last reply", {.CloseUnanswered = true}, "SIZE"},
+    };
+    for (const auto& run : cases) {
+        for (const bool trueStart : {true, false}) {
+            const std::string written = trueStart ? Big.substr(0, 50'000) : other;
+            Rig rig;
+            rig.PutRemote({{"f", Big}});
+            PutFile(rig.Target / "f", Big.substr(0, 100'000));
+            rig.Connect();
+            rig.User.FileAnswer = FileAction::Append;
+            rig.Server.Once("RETR f", run.First);
+            rig.Server.OnNth(2, run.Held, {.Hold = true});
+            rig.WhenHeld([&] {
+                std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << written;
+                rig.Server.Release();
+            });
+            rig.Download({"f"});
+
+            EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", trueStart ? Big : other}}))
+                << run.Name << (trueStart ? ", true start: " : ", other: ") << rig.Downloaded()["f"].size()
+                << " bytes\n"
+                << rig.LogText();
+        }
+    }
+}
+
+// The same while the server's file changes too: the bytes of its older version are cut off again, and never by
+// growing the user's start to where it used to end.
+TEST(DownloadResume, ACutForANewVersionNeverGrowsAStartRewrittenShorter)
+{
+    const std::string other = RandomBytes(50'000, 44);
+    const std::string newer = RandomBytes(310'000, 45);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.EndDataAfter = 100'000});
+    rig.Server.OnNth(2, "SIZE", {.Hold = true});
+    rig.WhenHeld([&] {
+        std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << other;
+        rig.PutRemote({{"f", newer}});
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}})) << rig.Downloaded()["f"].size() << " bytes\n"
+                                                              << rig.LogText();
+}
+
+// A resume ends short, and while the size to judge it by is looked up in a listing, another program writes a shorter
+// content into the file in place. Taking back what the resume added never grows that content.
+TEST(DownloadResume, TakingBackAShortResumeNeverGrowsAFileWrittenShorterMeanwhile)
+{
+    const std::string other = RandomBytes(50'000, 46);
+    Rig rig;
+    rig.PutRemote({{"f", Big}});
+    PutFile(rig.Target / "f", Big.substr(0, 100'000));
+    rig.Server.On("SIZE", {.Reply = "502 No"});
+    rig.Connect();
+    rig.User.FileAnswer = FileAction::Append;
+    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
+    rig.Server.Once("LIST", {.Hold = true});
+    rig.WhenHeld([&] {
+        std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << other;
+        rig.Server.Release();
+    });
+    rig.Download({"f"});
+
+    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}}))
+        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+        << rig.LogText();
+}

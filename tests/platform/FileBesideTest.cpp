@@ -164,7 +164,8 @@ TEST(FileBeside, ReplacesNothingThatHasTakenTheTargetsNameSince)
     }
 }
 
-// A copy over a file in place that the record cannot note does not begin, and its failure names the record.
+// A copy over a file in place that the record cannot note does not begin, and its failure names the record. The file
+// keeps its time, and no room taken for the copy.
 TEST(FileBeside, BeginsNoCopyThatTheRecordCannotNoteAndSaysSo)
 {
     const TempFolder home, folder;
@@ -172,10 +173,12 @@ TEST(FileBeside, BeginsNoCopyThatTheRecordCannotNoteAndSaysSo)
     fs::create_directory(record);
     PutFile(folder / "file", "older");
     ASSERT_EQ(link((folder / "file").c_str(), (home / "second name").c_str()), 0);
+    struct stat before = {};
+    ASSERT_EQ(stat((folder / "file").c_str(), &before), 0);
     {
         TFileRemover remover(record);
         TFileBeside beside(folder / "file", {}, &remover);
-        PutFile(beside.Path(), "new");
+        PutFile(beside.Path(), RandomBytes(4 << 20));
         try {
             beside.TakePlace();
             ADD_FAILURE() << "the copy began unrecorded";
@@ -185,6 +188,11 @@ TEST(FileBeside, BeginsNoCopyThatTheRecordCannotNoteAndSaysSo)
         }
     }
     EXPECT_EQ(TreeContent(folder.Path()), (FileTree{{"file", "older"}}));
+    struct stat after = {};
+    ASSERT_EQ(stat((folder / "file").c_str(), &after), 0);
+    EXPECT_EQ(after.st_blocks, before.st_blocks);
+    EXPECT_EQ(std::pair(after.st_mtim.tv_sec, after.st_mtim.tv_nsec),
+              std::pair(before.st_mtim.tv_sec, before.st_mtim.tv_nsec));
 }
 
 namespace {

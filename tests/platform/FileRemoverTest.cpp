@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -111,4 +112,24 @@ TEST(FileRemover, TakesAwayWhatAKilledRunLeftAndNothingElse)
     PutFile(record, withNul + line);
     TFileRemover{record};
     EXPECT_FALSE(fs::exists(folder / "torn"));
+}
+
+// A run that finds the record's last line torn, and may not rewrite the record as another instance shares it, adds its
+// own lines after that one: they count all the same.
+TEST(FileRemover, LinesAddedAfterATornOneCount)
+{
+    const TempFolder home, folder;
+    const std::string record = home / "record";
+    LeftByAKilledRun(record, {folder / "earlier"});
+    const std::string line = FileContent(record);
+    for (const std::size_t size : {std::size_t(3), line.size() / 2, line.size() - 1}) {
+        PutFile(record, line.substr(0, size));
+        {
+            const TDescriptor shared(open(home.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_EQ(flock(shared.Get(), LOCK_EX), 0);
+            LeftByAKilledRun(record, {folder / "later"});
+        }
+        TFileRemover{record};
+        EXPECT_FALSE(fs::exists(folder / "later")) << size;
+    }
 }
