@@ -230,6 +230,30 @@ TEST(UploadRules, AListingThatFailsOrIsCutShortOverwritesNothing)
     }
 }
 
+// Some servers refuse SIZE in ASCII mode with the code of a missing file. The login after a listing that broke the
+// connection lists nothing, so the server is in its own default mode when the upload looks for a dot file that its
+// listings leave out.
+TEST_F(Uploading, ADotFileThatTheListingLeavesOutIsMeasuredInBinaryMode)
+{
+    PutRemote({{".htaccess", "the user's"}});
+    Connect();
+    Server.SetHook([ascii = true](const std::string& command, int) mutable -> FtpAction {
+        if (command.starts_with(FtpServer::Greeting) || command.starts_with("TYPE"))
+            ascii = command != "TYPE I";
+        if (ascii && command.starts_with("SIZE"))
+            return {.Reply = "550 SIZE not allowed in ASCII mode."};
+        return {};
+    });
+    Server.On("LIST", {.Listing = ""});
+    Server.Once("SIZE .htaccess", {.CloseBefore = true});
+    Server.OnNth(2, "LIST", {.CloseBefore = true});
+    Enqueue(".htaccess", "new");
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre(".htaccess")) << LogText();
+    EXPECT_EQ(Remote()[".htaccess"], "the user's");
+}
+
 TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
 {
     PutRemote({{"failed", "12"}, {"growing", "12"}});
