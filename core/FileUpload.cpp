@@ -61,13 +61,13 @@ bool FileUpload::GotFurther()
 bool FileUpload::FindOlder()
 {
     const FolderIndex& index = Folders.IndexOf(FolderKey);
-    // Many servers leave dot files out of their listings.
-    if (!index.Find(RemoteName) && (!index.IsComplete() || RemoteName.starts_with('.'))) {
+    if (!index.Find(RemoteName) && (!index.IsComplete() || MayBeUnlisted())) {
         if (const auto size = Link.Ftp.Size(RemoteName)) {
             Older = {RemoteName, size, false};
             return true;
         }
-        if (!Link.Ftp.WasNotFound() && !(Link.Ftp.IsOpen() && (index.IsComplete() || Folders.Relist(FolderKey))))
+        if (!Link.Ftp.WasNotFound() &&
+            (MayBeUnlisted() || !(Link.Ftp.IsOpen() && (index.IsComplete() || Folders.Relist(FolderKey)))))
             return false;
     }
     if (const FolderIndex::Item* listed = index.Find(RemoteName)) {
@@ -241,6 +241,8 @@ FileUpload::Measurement FileUpload::MeasureTarget()
 {
     if (const auto size = Link.Ftp.Size(RemoteName))
         return {true, size};
+    if (MayBeUnlisted())
+        return Link.Ftp.WasNotFound() ? Measurement{true, std::nullopt} : Measurement{};
     if (!Folders.Relist(FolderKey))
         return {};
     const FolderIndex::Item* listed = Folders.IndexOf(FolderKey).Find(RemoteName);

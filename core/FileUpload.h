@@ -46,6 +46,8 @@ private:
         std::optional<std::int64_t> Size;
     };
     Measurement MeasureTarget();
+    /// Many servers leave dot files out of their listings, so of such a name only SIZE tells.
+    bool MayBeUnlisted() const { return RemoteName.starts_with('.'); }
 
     /// The size of what earlier tries have left, if it is surely the beginning of the local file.
     std::optional<std::int64_t> OwnStump();

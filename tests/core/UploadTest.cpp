@@ -230,28 +230,40 @@ TEST(UploadRules, AListingThatFailsOrIsCutShortOverwritesNothing)
     }
 }
 
-// Some servers refuse SIZE in ASCII mode with the code of a missing file. The login after a listing that broke the
-// connection lists nothing, so the server is in its own default mode when the upload looks for a dot file that its
-// listings leave out.
-TEST_F(Uploading, ADotFileThatTheListingLeavesOutIsMeasuredInBinaryMode)
+// A listing that leaves out dot files shows nothing of them, so only SIZE's 550, in binary mode, shows that such a
+// name is free. Some servers refuse SIZE in ASCII mode with that code, and the login after a listing that broke the
+// connection lists nothing, which leaves the server in its own default mode.
+TEST(UploadRules, ADotFileThatTheListingLeavesOutIsOverwrittenOnlyWhereSizeSaysItIsMissing)
 {
-    PutRemote({{".htaccess", "the user's"}});
-    Connect();
-    Server.SetHook([ascii = true](const std::string& command, int) mutable -> FtpAction {
-        if (command.starts_with(FtpServer::Greeting) || command.starts_with("TYPE"))
-            ascii = command != "TYPE I";
-        if (ascii && command.starts_with("SIZE"))
-            return {.Reply = "550 SIZE not allowed in ASCII mode."};
-        return {};
-    });
-    Server.On("LIST", {.Listing = ""});
-    Server.Once("SIZE .htaccess", {.CloseBefore = true});
-    Server.OnNth(2, "LIST", {.CloseBefore = true});
-    Enqueue(".htaccess", "new");
-    Upload();
-
-    EXPECT_THAT(User.AskedAbout, ElementsAre(".htaccess")) << LogText();
-    EXPECT_EQ(Remote()[".htaccess"], "the user's");
+    const std::function<void(FtpServer&)> cases[] = {
+        [](FtpServer& server) {
+            server.SetHook([ascii = true](const std::string& command, int) mutable -> FtpAction {
+                if (command.starts_with(FtpServer::Greeting) || command.starts_with("TYPE"))
+                    ascii = command != "TYPE I";
+                if (ascii && command.starts_with("SIZE"))
+                    return {.Reply = "550 SIZE not allowed in ASCII mode."};
+                return {};
+            });
+            server.Once("SIZE .htaccess", {.CloseBefore = true});
+            server.OnNth(2, "LIST", {.CloseBefore = true});
+        },
+        [](FtpServer& server) { server.On("SIZE", {.Reply = "502 Command not implemented."}); },
+        // Measured again before the append.
+        [](FtpServer& server) { server.OnNth(2, "SIZE .htaccess", {.Reply = "450 Not now."}); },
+    };
+    for (const auto& arrange : cases) {
+        Rig rig;
+        rig.PutRemote({{".htaccess", "the user's"}});
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Server.On("LIST", {.Listing = ""});
+        arrange(rig.Server);
+        rig.Enqueue(".htaccess", "new, and not what the server holds");
+        rig.Upload();
+        EXPECT_THAT(rig.Server.Commands("STOR"), IsEmpty()) << rig.LogText();
+        EXPECT_THAT(rig.Server.Commands("APPE"), IsEmpty());
+        EXPECT_EQ(rig.Remote()[".htaccess"], "the user's");
+    }
 }
 
 TEST_F(Uploading, AnAppendIsDoneOnlyWhenTheServerSaysSoAndTheSizeFits)
