@@ -80,8 +80,11 @@ bool FileUpload::FindOlder()
 
 Attempt FileUpload::Decide()
 {
-    if (!FindOlder())
-        return Attempt::Failed;
+    return FindOlder() ? ApplyRule() : Attempt::Failed;
+}
+
+Attempt FileUpload::ApplyRule()
+{
     switch (Older ? Judge.JudgeFile(NamePart(LocalPath), Older->Size, BytesTotal) : FileVerdict::Overwrite) {
     case FileVerdict::Cancelled:
         return Attempt::Failed;
@@ -120,9 +123,16 @@ Attempt FileUpload::AppendToExisting()
 
 Attempt FileUpload::StoreOrComplete()
 {
-    const auto stump = OwnStump();
+    const std::optional<std::int64_t> size = Sent && !SentOtherVersion() ? MeasureTarget().Size : std::nullopt;
     if (!Link.Ftp.IsOpen())
         return Attempt::Failed;
+    // Where no file was there before, one larger than all that this upload sent has come from elsewhere.
+    if (!Older && size > Sent->End) {
+        Older = {RemoteName, size, false};
+        Sent.reset();
+        return ApplyRule();
+    }
+    const auto stump = OwnStump(size);
     if (stump == BytesTotal && Sent->ConnectionLost)
         return AcceptAsWhole();
     return stump > 0 && stump < BytesTotal && ServerAppends ? AppendAndVerify(*stump) : Send(std::nullopt);
@@ -255,8 +265,13 @@ std::optional<std::int64_t> FileUpload::OwnStump()
 {
     if (!Sent || SentOtherVersion())
         return std::nullopt;
-    const auto size = MeasureTarget().Size;
+    return OwnStump(MeasureTarget().Size);
+}
 
+std::optional<std::int64_t> FileUpload::OwnStump(std::optional<std::int64_t> size) const
+{
+    if (!Sent || SentOtherVersion())
+        return std::nullopt;
     // Some servers store under a hidden name until the end, so a broken transfer leaves the older file in place.
     const bool mayBeOlderFile = Older && Older->Name == RemoteName && (!Older->Size || Older->Size == size);
     return size <= Sent->End && !mayBeOlderFile ? size : std::nullopt;

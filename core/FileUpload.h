@@ -28,6 +28,8 @@ private:
     /// Sets Older. False when the server cannot tell whether there is such a file.
     bool FindOlder();
     Attempt Decide();
+    /// Applies the exists rule to Older, or stores where there is none.
+    Attempt ApplyRule();
     Attempt AppendToExisting();
     Attempt StoreOrComplete();
     Attempt AppendAndVerify(std::int64_t offset);
@@ -51,6 +53,8 @@ private:
 
     /// The size of what earlier tries have left, if it is surely the beginning of the local file.
     std::optional<std::int64_t> OwnStump();
+    /// The same, of a target that has been measured.
+    std::optional<std::int64_t> OwnStump(std::optional<std::int64_t> size) const;
 
     /// What earlier tries sent was read from another version of the file than there is now.
     bool SentOtherVersion() const { return Sent && Sent->Version != LocalFileVersion(LocalPath); }

@@ -447,6 +447,25 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
     }
 }
 
+// Where no file was there when the rule was applied, a file larger than all that the upload sent came from elsewhere
+// during the reconnect, and the rule applies to it as to any file found at the target.
+TEST_F(Uploading, AFileWrittenAtTheTargetDuringAReconnectMeetsTheExistsRule)
+{
+    const std::string theirs = RandomBytes(Big.size() + 1000, 6);
+    Connect();
+    Enqueue("f", Big);
+    Server.Once("STOR", {.CutAfter = 5000});
+    Server.Once("USER", {.Hold = true});
+    WhenHeld([&] {
+        PutRemote({{"f", theirs}});
+        Server.Release();
+    });
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre("f"));
+    EXPECT_TRUE(Remote()["f"] == theirs);
+}
+
 TEST_F(Uploading, TheEntryThatWasSentLeavesTheQueueWhereverItStands)
 {
     Connect();
