@@ -134,10 +134,10 @@ bool FtpCommands::SendType(bool binary)
     return accepted;
 }
 
-bool FtpCommands::Dir(const std::string& localPath)
+bool FtpCommands::Dir(const std::string& localPath, const std::string& path)
 {
     ListingPartial = false;
-    return Transfer(&TFtpClient::Dir, "", localPath).Succeeded;
+    return Transfer(&TFtpClient::Dir, path, localPath).Succeeded;
 }
 
 TransferResult FtpCommands::Put(const std::string& localPath, const std::string& remoteName)

@@ -72,8 +72,8 @@ public:
     /// Sends TYPE I unless the server has already accepted that.
     bool EnsureBinary() { return BinaryInForce || SendType(true); }
 
-    /// Lists the current folder into the file.
-    bool Dir(const std::string& localPath);
+    /// Lists the current folder into the file, or with a path, what the server finds there.
+    bool Dir(const std::string& localPath, const std::string& path = {});
 
     TransferResult Put(const std::string& localPath, const std::string& remoteName);
     TransferResult Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
