@@ -217,6 +217,8 @@ TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
         {"sub/../b.txt", "ren/b.txt", "ren/b.txt"},
         {"../ren/b.txt", "ren/b.txt", "ren/b.txt"},
         {"sub/..", "", ""},
+        {"sub/b c.txt", "ren/sub/b c.txt", "ren/sub/b c.txt"},
+        {"sub/ b.txt", "ren/sub/ b.txt", "ren/sub/ b.txt"},
     };
     Serve({{"ren/a.txt", "file A"}});
     LogIn("/ren");
