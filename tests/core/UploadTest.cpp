@@ -90,6 +90,21 @@ TEST_F(Uploading, ASkippedFolderTakesAllBelowItButNoSibling)
     EXPECT_EQ(Queue.Count(), 0);
 }
 
+// A listing that leaves out dot files shows no dot folder, but the server enters it.
+TEST_F(Uploading, ADotFolderThatTheListingLeavesOutMeetsTheFolderRule)
+{
+    PutRemote({{".well/x", "old"}});
+    Connect();
+    Server.On("LIST", {.Listing = ""});
+    User.SkipsFolder = ".well";
+    User.FileAnswer = FileAction::Overwrite;
+    Enqueue("x", "new", "\\.well\\");
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre(".well"));
+    EXPECT_EQ(Remote()[".well/x"], "old");
+}
+
 TEST(UploadRules, EachRuleLeavesTheRightBytes)
 {
     const struct {
