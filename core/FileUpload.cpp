@@ -61,13 +61,13 @@ bool FileUpload::GotFurther()
 bool FileUpload::FindOlder()
 {
     const FolderIndex& index = Folders.IndexOf(FolderKey);
-    // Many servers leave dot files out of their listings.
-    if (!index.Find(RemoteName) && (!index.IsComplete() || RemoteName.starts_with('.'))) {
+    if (!index.Find(RemoteName) && (!index.IsComplete() || MayBeUnlisted())) {
         if (const auto size = Link.Ftp.Size(RemoteName)) {
             Older = {RemoteName, size, false};
             return true;
         }
-        if (!Link.Ftp.WasNotFound() && !(Link.Ftp.IsOpen() && (index.IsComplete() || Folders.Relist(FolderKey))))
+        if (!Link.Ftp.WasNotFound() &&
+            (MayBeUnlisted() || !(Link.Ftp.IsOpen() && (index.IsComplete() || Folders.Relist(FolderKey)))))
             return false;
     }
     if (const FolderIndex::Item* listed = index.Find(RemoteName)) {
@@ -80,8 +80,11 @@ bool FileUpload::FindOlder()
 
 Attempt FileUpload::Decide()
 {
-    if (!FindOlder())
-        return Attempt::Failed;
+    return FindOlder() ? ApplyRule() : Attempt::Failed;
+}
+
+Attempt FileUpload::ApplyRule()
+{
     switch (Older ? Judge.JudgeFile(NamePart(LocalPath), Older->Size, BytesTotal) : FileVerdict::Overwrite) {
     case FileVerdict::Cancelled:
         return Attempt::Failed;
@@ -120,9 +123,16 @@ Attempt FileUpload::AppendToExisting()
 
 Attempt FileUpload::StoreOrComplete()
 {
-    const auto stump = OwnStump();
+    const std::optional<std::int64_t> size = Sent && !SentOtherVersion() ? MeasureTarget().Size : std::nullopt;
     if (!Link.Ftp.IsOpen())
         return Attempt::Failed;
+    // Where no file was there before, one larger than all that this upload sent has come from elsewhere.
+    if (!Older && size > Sent->End) {
+        Older = {RemoteName, size, false};
+        Sent.reset();
+        return ApplyRule();
+    }
+    const auto stump = OwnStump(size);
     if (stump == BytesTotal && Sent->ConnectionLost)
         return AcceptAsWhole();
     return stump > 0 && stump < BytesTotal && ServerAppends ? AppendAndVerify(*stump) : Send(std::nullopt);
@@ -241,6 +251,8 @@ FileUpload::Measurement FileUpload::MeasureTarget()
 {
     if (const auto size = Link.Ftp.Size(RemoteName))
         return {true, size};
+    if (MayBeUnlisted())
+        return Link.Ftp.WasNotFound() ? Measurement{true, std::nullopt} : Measurement{};
     if (!Folders.Relist(FolderKey))
         return {};
     const FolderIndex::Item* listed = Folders.IndexOf(FolderKey).Find(RemoteName);
@@ -253,8 +265,13 @@ std::optional<std::int64_t> FileUpload::OwnStump()
 {
     if (!Sent || SentOtherVersion())
         return std::nullopt;
-    const auto size = MeasureTarget().Size;
+    return OwnStump(MeasureTarget().Size);
+}
 
+std::optional<std::int64_t> FileUpload::OwnStump(std::optional<std::int64_t> size) const
+{
+    if (!Sent || SentOtherVersion())
+        return std::nullopt;
     // Some servers store under a hidden name until the end, so a broken transfer leaves the older file in place.
     const bool mayBeOlderFile = Older && Older->Name == RemoteName && (!Older->Size || Older->Size == size);
     return size <= Sent->End && !mayBeOlderFile ? size : std::nullopt;

@@ -28,6 +28,8 @@ private:
     /// Sets Older. False when the server cannot tell whether there is such a file.
     bool FindOlder();
     Attempt Decide();
+    /// Applies the exists rule to Older, or stores where there is none.
+    Attempt ApplyRule();
     Attempt AppendToExisting();
     Attempt StoreOrComplete();
     Attempt AppendAndVerify(std::int64_t offset);
@@ -46,9 +48,13 @@ private:
         std::optional<std::int64_t> Size;
     };
     Measurement MeasureTarget();
+    /// Many servers leave dot files out of their listings, so of such a name only SIZE tells.
+    bool MayBeUnlisted() const { return RemoteName.starts_with('.'); }
 
     /// The size of what earlier tries have left, if it is surely the beginning of the local file.
     std::optional<std::int64_t> OwnStump();
+    /// The same, of a target that has been measured.
+    std::optional<std::int64_t> OwnStump(std::optional<std::int64_t> size) const;
 
     /// What earlier tries sent was read from another version of the file than there is now.
     bool SentOtherVersion() const { return Sent && Sent->Version != LocalFileVersion(LocalPath); }

@@ -84,8 +84,10 @@ std::optional<std::string> FtpCommands::Pwd()
 
 std::optional<std::int64_t> FtpCommands::Size(const std::string& name)
 {
-    // The client reads a reply without a number as size 0, from which an append would double the file.
-    if (!RunOn(name, &TFtpClient::Size) || KFTP.LastReply().size() < ReplyCodeLength ||
+    // Some servers refuse SIZE in ASCII mode with the code of a missing file, and others count the bytes that a
+    // conversion would give. The client reads a reply without a number as size 0, from which an append would double
+    // the file.
+    if (!EnsureBinary() || !RunOn(name, &TFtpClient::Size) || KFTP.LastReply().size() < ReplyCodeLength ||
         !StartsWithDigit(Trim(KFTP.LastReply().substr(ReplyCodeLength))))
         return std::nullopt;
     return KFTP.ReplySize();
@@ -132,10 +134,10 @@ bool FtpCommands::SendType(bool binary)
     return accepted;
 }
 
-bool FtpCommands::Dir(const std::string& localPath)
+bool FtpCommands::Dir(const std::string& localPath, const std::string& path)
 {
     ListingPartial = false;
-    return Transfer(&TFtpClient::Dir, "", localPath).Succeeded;
+    return Transfer(&TFtpClient::Dir, path, localPath).Succeeded;
 }
 
 TransferResult FtpCommands::Put(const std::string& localPath, const std::string& remoteName)

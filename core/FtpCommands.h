@@ -57,7 +57,7 @@ public:
     bool Cdup();
     /// Nothing unless the reply names a folder.
     std::optional<std::string> Pwd();
-    /// Nothing unless the reply holds a size.
+    /// Nothing unless the reply holds a size. Asked in binary mode.
     std::optional<std::int64_t> Size(const std::string& name);
     /// The time of the file's last change as the server writes it; nothing unless the reply holds one. Only for an
     /// absolute path: some servers take MDTM with a time before the name for an order to set that time.
@@ -72,8 +72,8 @@ public:
     /// Sends TYPE I unless the server has already accepted that.
     bool EnsureBinary() { return BinaryInForce || SendType(true); }
 
-    /// Lists the current folder into the file.
-    bool Dir(const std::string& localPath);
+    /// Lists the current folder into the file, or with a path, what the server finds there.
+    bool Dir(const std::string& localPath, const std::string& path = {});
 
     TransferResult Put(const std::string& localPath, const std::string& remoteName);
     TransferResult Append(const std::string& localPath, const std::string& remoteName, std::int64_t offset);

@@ -118,8 +118,14 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
         return {NameAnswer::Taken, {}};
     if (!Ftp.WasNotFound())
         return cannotTell();
-    if (!Ftp.Cwd(name) && !(Ftp.IsOpen() && Ftp.KFTP.ReplyCode() / 100 == 2))
-        return Ftp.WasNotFound() ? NameAnswer{NameAnswer::Free, {}} : cannotTell();
+    if (!Ftp.Cwd(name) && !(Ftp.IsOpen() && Ftp.KFTP.ReplyCode() / 100 == 2)) {
+        if (!Ftp.WasNotFound())
+            return cannotTell();
+        const bool listed = ListsEntry(name);
+        if (!Ftp.IsOpen())
+            return {NameAnswer::Taken, "the connection was lost"};
+        return {listed ? NameAnswer::Taken : NameAnswer::Free, {}};
+    }
 
     const std::optional<std::string> back = Ftp.Cwd(home) ? Ftp.Pwd() : std::nullopt;
     if (!Ftp.IsOpen())
@@ -135,6 +141,36 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
     Forget();
     return {NameAnswer::Taken,
             "the server did not go back to " + home + ", and does not say where it is, so its entries are not known"};
+}
+
+// A link that leads nowhere is no file that SIZE measures nor a folder that CWD enters, and yet RNTO replaces it. The
+// listing of its folder shows it as itself, dot files too where the server takes "-a"; where a server reads that as a
+// part of the path and refuses it, the folder is listed without it.
+bool RemoteFolder::ListsEntry(const std::string& name)
+{
+    const std::string path = WithoutEndSlash(name);
+    const auto slash = path.rfind('/');
+    const std::string wanted = path.substr(slash + 1);
+    const std::string folder = slash == path.npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+    // Some servers name the entries by the path that they were asked for.
+    const auto isWanted = [&](const RemoteEntry& row) {
+        const std::string own = row.OwnName().value_or(row.Name);
+        return own.substr(own.rfind('/') + 1) == wanted;
+    };
+    const std::string file = ListingFile();
+    const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
+    for (const std::string& asked : {folder.empty() ? "-a" : "-a " + folder, folder}) {
+        if (wanted.empty() || asked.empty())
+            break;
+        Ftp.SendType(false);
+        const bool received = Ftp.Dir(file, asked) && Ftp.IsOpen();
+        Ftp.SendType(true);
+        if (received)
+            return std::ranges::any_of(ParseListing(ReadFile(file), QDate::currentDate()), isWanted);
+        if (!Ftp.IsOpen())
+            break;
+    }
+    return false;
 }
 
 bool RemoteFolder::FetchRows()

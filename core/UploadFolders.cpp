@@ -111,7 +111,8 @@ FolderVerdict UploadFolders::JudgeLevel(const std::string& parentKey, const std:
     const std::string key = parentKey + name + '/';
     const FolderIndex& parent = IndexOf(parentKey);
     bool exists = parent.Find(name) != nullptr;
-    if (!exists && !parent.IsComplete())
+    // Many servers leave dot folders out of their listings, but enter them.
+    if (!exists && (!parent.IsComplete() || name.starts_with('.')))
         Run.RunOnce("folder " + key, [&] { exists = Run.ChangeDir(key); });
     if (Run.Stopped())
         return FolderVerdict::Cancelled;

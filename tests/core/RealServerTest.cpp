@@ -217,6 +217,8 @@ TEST_P(RealServer, ARenameByAPathMovesTheFileButReplacesNothing)
         {"sub/../b.txt", "ren/b.txt", "ren/b.txt"},
         {"../ren/b.txt", "ren/b.txt", "ren/b.txt"},
         {"sub/..", "", ""},
+        {"sub/b c.txt", "ren/sub/b c.txt", "ren/sub/b c.txt"},
+        {"sub/ b.txt", "ren/sub/ b.txt", "ren/sub/ b.txt"},
     };
     Serve({{"ren/a.txt", "file A"}});
     LogIn("/ren");
@@ -302,5 +304,27 @@ TEST_P(RealServer, ARenameReplacesNoEntryThatTheListingLeavesOut)
             tree[test.Lies] = "file A";
             EXPECT_TRUE(Served() == tree) << LogText();
         }
+    }
+}
+
+// A link that leads nowhere is no file that SIZE measures nor a folder that CWD enters, but RNTO replaces it.
+TEST_P(RealServer, ARenameReplacesNoLinkThatLeadsNowhere)
+{
+    const std::string top = Real.Home() == "/" ? "" : Real.Home();
+    Navigator navigation(Link);
+    Serve({{"ren/sub/y", "y"}});
+    LogIn("/ren");
+    for (const char* typed : {"sub/gone", ".gone", "sub/.gone", "gone"}) {
+        SCOPED_TRACE(typed);
+        Serve({{"ren/a.txt", "file A"}});
+        const fs::path link = Real.Root() / (std::string("ren/") + typed);
+        fs::create_symlink("nowhere", link);
+        navigation.GoTo(top + "/ren");
+        Link.Logbook.Clear();
+        User.Typed = {typed};
+        navigation.AskAndRename(Select({"a.txt"}).front());
+        EXPECT_TRUE(fs::is_symlink(link)) << LogText();
+        EXPECT_TRUE(fs::exists(Real.Root() / "ren/a.txt")) << LogText();
+        fs::remove(link);
     }
 }

@@ -90,6 +90,21 @@ TEST_F(Uploading, ASkippedFolderTakesAllBelowItButNoSibling)
     EXPECT_EQ(Queue.Count(), 0);
 }
 
+// A listing that leaves out dot files shows no dot folder, but the server enters it.
+TEST_F(Uploading, ADotFolderThatTheListingLeavesOutMeetsTheFolderRule)
+{
+    PutRemote({{".well/x", "old"}});
+    Connect();
+    Server.On("LIST", {.Listing = ""});
+    User.SkipsFolder = ".well";
+    User.FileAnswer = FileAction::Overwrite;
+    Enqueue("x", "new", "\\.well\\");
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre(".well"));
+    EXPECT_EQ(Remote()[".well/x"], "old");
+}
+
 TEST(UploadRules, EachRuleLeavesTheRightBytes)
 {
     const struct {
@@ -227,6 +242,42 @@ TEST(UploadRules, AListingThatFailsOrIsCutShortOverwritesNothing)
         rig.Upload();
         EXPECT_THAT(rig.User.AskedAbout, ElementsAre("f"));
         EXPECT_EQ(rig.Remote()["f"], "old");
+    }
+}
+
+// A listing that leaves out dot files shows nothing of them, so only SIZE's 550, in binary mode, shows that such a
+// name is free. Some servers refuse SIZE in ASCII mode with that code, and the login after a listing that broke the
+// connection lists nothing, which leaves the server in its own default mode.
+TEST(UploadRules, ADotFileThatTheListingLeavesOutIsOverwrittenOnlyWhereSizeSaysItIsMissing)
+{
+    const std::function<void(FtpServer&)> cases[] = {
+        [](FtpServer& server) {
+            server.SetHook([ascii = true](const std::string& command, int) mutable -> FtpAction {
+                if (command.starts_with(FtpServer::Greeting) || command.starts_with("TYPE"))
+                    ascii = command != "TYPE I";
+                if (ascii && command.starts_with("SIZE"))
+                    return {.Reply = "550 SIZE not allowed in ASCII mode."};
+                return {};
+            });
+            server.Once("SIZE .htaccess", {.CloseBefore = true});
+            server.OnNth(2, "LIST", {.CloseBefore = true});
+        },
+        [](FtpServer& server) { server.On("SIZE", {.Reply = "502 Command not implemented."}); },
+        // Measured again before the append.
+        [](FtpServer& server) { server.OnNth(2, "SIZE .htaccess", {.Reply = "450 Not now."}); },
+    };
+    for (const auto& arrange : cases) {
+        Rig rig;
+        rig.PutRemote({{".htaccess", "the user's"}});
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Server.On("LIST", {.Listing = ""});
+        arrange(rig.Server);
+        rig.Enqueue(".htaccess", "new, and not what the server holds");
+        rig.Upload();
+        EXPECT_THAT(rig.Server.Commands("STOR"), IsEmpty()) << rig.LogText();
+        EXPECT_THAT(rig.Server.Commands("APPE"), IsEmpty());
+        EXPECT_EQ(rig.Remote()[".htaccess"], "the user's");
     }
 }
 
@@ -409,6 +460,25 @@ TEST(UploadResume, NothingIsAppendedToWhatMayNotBeItsOwnStump)
         EXPECT_TRUE(rig.Remote()["f"] == FileContent(rig.Local / "0/f")) << name << '\n' << rig.LogText();
         EXPECT_EQ(rig.User.AskedAbout.size(), 1) << name;
     }
+}
+
+// Where no file was there when the rule was applied, a file larger than all that the upload sent came from elsewhere
+// during the reconnect, and the rule applies to it as to any file found at the target.
+TEST_F(Uploading, AFileWrittenAtTheTargetDuringAReconnectMeetsTheExistsRule)
+{
+    const std::string theirs = RandomBytes(Big.size() + 1000, 6);
+    Connect();
+    Enqueue("f", Big);
+    Server.Once("STOR", {.CutAfter = 5000});
+    Server.Once("USER", {.Hold = true});
+    WhenHeld([&] {
+        PutRemote({{"f", theirs}});
+        Server.Release();
+    });
+    Upload();
+
+    EXPECT_THAT(User.AskedAbout, ElementsAre("f"));
+    EXPECT_TRUE(Remote()["f"] == theirs);
 }
 
 TEST_F(Uploading, TheEntryThatWasSentLeavesTheQueueWhereverItStands)
