@@ -104,6 +104,8 @@ void FileListView::SetUp(FileTable& table, TShellExt& icons, std::initializer_li
     connect(Details->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListView::UpdateSelection);
     connect(&table, &FileTable::modelReset, this, &FileListView::UpdateSelection);
     connect(&table, &FileTable::rowsRemoved, this, &FileListView::UpdateSelection);
+    // A sort leaves the selection on its rows and puts other entries into them, without a word from the selection.
+    connect(&table, &FileTable::dataChanged, this, &FileListView::UpdateSelection);
 }
 
 void FileListView::SetViewStyle(ViewStyle style)

@@ -36,6 +36,7 @@ public:
     bool HasFocus() const;
 
 signals:
+    /// The rows selected, or the entries that they show.
     void SelectionChanged();
     void ColumnClicked(int column);
     /// A double click or Enter.

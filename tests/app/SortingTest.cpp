@@ -1,3 +1,4 @@
+#include "app/StatusDisplay.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QHeaderView>
@@ -104,6 +105,21 @@ TEST_F(Sorting, BeyondAThousandRowsOnlyTheRemoteHeaderSorts)
 
     ClickHeader(RemoteView(), 0);
     EXPECT_EQ(Shown(RemoteView()).front(), "0");
+}
+
+TEST_F(Sorting, TheCountsPanelTellsOfWhatTheSelectedRowsHoldAfterASort)
+{
+    Server.On("LIST", {.Listing = "-rw------- 1 u g 7 Jan 01 2001 r\r\n"
+                                  "-rw------- 1 u g 5 Jan 01 2001 a\r\n"});
+    Connect();
+    const auto counts = [this] { return Panel(StatusDisplay::CountsPanel); };
+    ClickRow(RemoteView(), "r");
+    EXPECT_EQ(counts(), "1 Objects selected  ( 7 Bytes )");
+
+    // The selection stays with the first row, which now shows the other file: that is what a command takes.
+    ClickHeader(RemoteView(), 0);
+    ASSERT_EQ(Shown(RemoteView()), (Strings{"a", "r"}));
+    EXPECT_EQ(counts(), "1 Objects selected  ( 5 Bytes )");
 }
 
 } // namespace
