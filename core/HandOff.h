@@ -11,6 +11,7 @@
 /// be left out.
 bool HandOver(const std::vector<std::string>& paths);
 
-/// The file's lines, after which it is gone. Nothing while there is no file or a writer is at work, and nothing for
-/// an empty file, which holds no record and is removed all the same.
+/// The file's lines, after which it is gone; not the start of a record that a writer left unfinished. Nothing while
+/// there is no file or a writer is at work, and nothing for an empty file, which holds no record and is removed all
+/// the same.
 std::optional<std::vector<std::string>> TakeHandOff();
