@@ -31,7 +31,8 @@ std::string_view WholeRecords(std::string_view content)
 bool AppendUnderLock(const std::string& path, const std::string& records)
 {
     for (;;) {
-        const TDescriptor file(open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+        // Never through a link: the file is cut back, and only ours may be.
+        const TDescriptor file(open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         struct stat status = {};
         if (!file.IsOpen() || flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0)
             return false;

@@ -197,6 +197,12 @@ TEST(HandOff, ARecordCutShortByAFullDiskOrAKillIsNeitherTakenNorRunOnFrom)
     PutFile(handOffFile, "/first\r\r\n/photos");
     ASSERT_TRUE(HandOver({"/second"}));
     EXPECT_EQ(taken(), (Strings{"/first", "/second"}));
+    const TempFolder user;
+    PutFile(user / "notes", "no line end");
+    fs::create_symlink(user / "notes", handOffFile);
+    EXPECT_FALSE(HandOver({"/second"}));
+    EXPECT_EQ(FileContent(user / "notes"), "no line end");
+    fs::remove(handOffFile);
 
     // Out of room halfway.
     const SmallFileSystem disk(folder, 64 << 10);
