@@ -48,7 +48,11 @@ bool AppendUnderLock(const std::string& path, const std::string& records)
         }
         if (whole != status.st_size && ftruncate(file.Get(), whole) != 0)
             return false;
-        return WriteAll(file, records);
+        if (WriteAll(file, records))
+            return true;
+        // The start says that its paths could not be handed over, so none of them may arrive.
+        ftruncate(file.Get(), whole);
+        return false;
     }
 }
 

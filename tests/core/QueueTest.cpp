@@ -215,7 +215,8 @@ TEST(HandOff, ARecordCutShortByAFullDiskOrAKillIsNeitherTakenNorRunOnFrom)
         while (filler.write(block.data(), block.size()))
             filler.flush();
     }
-    EXPECT_FALSE(HandOver({longPath}));
+    // A start that says that its paths could not be handed over hands over none of them.
+    EXPECT_FALSE(HandOver({"/one", longPath}));
     fs::remove(folder + "filler");
     ASSERT_TRUE(HandOver({"/second"}));
     EXPECT_EQ(taken(), (Strings{"/first", "/second"}));
