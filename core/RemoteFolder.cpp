@@ -121,10 +121,12 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
     if (!Ftp.Cwd(name) && !(Ftp.IsOpen() && Ftp.KFTP.ReplyCode() / 100 == 2)) {
         if (!Ftp.WasNotFound())
             return cannotTell();
-        const bool listed = ListsEntry(name);
+        const std::optional<bool> listed = ListsEntry(name);
         if (!Ftp.IsOpen())
             return {NameAnswer::Taken, "the connection was lost"};
-        return {listed ? NameAnswer::Taken : NameAnswer::Free, {}};
+        if (!listed)
+            return cannotTell();
+        return {*listed ? NameAnswer::Taken : NameAnswer::Free, {}};
     }
 
     const std::optional<std::string> back = Ftp.Cwd(home) ? Ftp.Pwd() : std::nullopt;
@@ -145,8 +147,8 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
 
 // A link that leads nowhere is no file that SIZE measures nor a folder that CWD enters, and yet RNTO replaces it. The
 // listing of its folder shows it as itself, dot files too where the server takes "-a"; where a server reads that as a
-// part of the path and refuses it, the folder is listed without it.
-bool RemoteFolder::ListsEntry(const std::string& name)
+// part of the path and refuses it, the folder is listed without it. A listing that does not arrive shows nothing.
+std::optional<bool> RemoteFolder::ListsEntry(const std::string& name)
 {
     const std::string path = WithoutEndSlash(name);
     const auto slash = path.rfind('/');
@@ -160,17 +162,20 @@ bool RemoteFolder::ListsEntry(const std::string& name)
     const std::string file = ListingFile();
     const auto removal = qScopeGuard([&file] { std::remove(file.c_str()); });
     for (const std::string& asked : {folder.empty() ? "-a" : "-a " + folder, folder}) {
-        if (wanted.empty() || asked.empty())
+        if (wanted.empty())
             break;
         Ftp.SendType(false);
         const bool received = Ftp.Dir(file, asked) && Ftp.IsOpen();
         Ftp.SendType(true);
-        if (received)
-            return std::ranges::any_of(ParseListing(ReadFile(file), QDate::currentDate()), isWanted);
+        // A listing that admits to leaving entries out says nothing of those that it does not show.
+        if (received && std::ranges::any_of(ParseListing(ReadFile(file), QDate::currentDate()), isWanted))
+            return true;
+        if (received && !Ftp.WasListingPartial())
+            return false;
         if (!Ftp.IsOpen())
             break;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool RemoteFolder::FetchRows()

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,8 @@ private:
     void MoveTo(const std::string& folder);
     void ShowRows(RemoteEntries rows);
     bool FetchRows();
-    /// Whether the listing of the name's folder shows an entry of that name.
-    bool ListsEntry(const std::string& name);
+    /// Whether the listing of the name's folder shows an entry of that name. Nothing where no listing arrives.
+    std::optional<bool> ListsEntry(const std::string& name);
     /// The file that a listing is received into.
     std::string ListingFile();
 

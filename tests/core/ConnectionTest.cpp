@@ -1,11 +1,14 @@
 #include "core/Navigator.h"
 #include "core/RemoteEditor.h"
 #include "core/UploadEngine.h"
+#include "platform/Shell.h"
 #include "tests/core/Rig.h"
 #include "tests/support/Processes.h"
 
 #include <filesystem>
+#include <fstream>
 
+namespace fs = std::filesystem;
 using namespace testing;
 using namespace std::chrono_literals;
 
@@ -222,6 +225,51 @@ TEST_F(Browsing, ARenameIsSentOnlyWhereTheServerSaysThatTheNameIsFree)
     User.Typed = {"sub/new.txt"};
     Navigation.AskAndRename(Select({"a.txt"}).front());
     EXPECT_EQ(Remote(), (FileTree{{"ren/sub/new.txt", "file A"}, {"ren/sub/dir/x", "x"}}));
+}
+
+// A link that leads nowhere shows only in the listing of its folder. Where that listing does not arrive, because the
+// server refuses it or the data folder has no room for it, or where it admits leaving entries out, nothing says that
+// the name is free.
+TEST_F(Browsing, ARenameIsNotSentWhereTheListingOfTheNewNamesFolderShowsNotAll)
+{
+    PutRemote({{"ren/a.txt", "file A"}});
+    Connect("/ren");
+    // Made after the listing, which does not show it.
+    const std::string link = Server.Root() / "ren/gone";
+    fs::create_symlink("nowhere", link);
+    // A server that takes "-a" for a path is asked again without it.
+    Server.On("LIST -a", {.Reply = "550 No such file or directory."});
+    User.Typed = {"gone"};
+    Navigation.AskAndRename(Select({"a.txt"}).front());
+    EXPECT_THAT(LogText(), HasSubstr("$Nothing was done: renaming a.txt to gone would replace gone"));
+
+    const std::string folder = DataFolder();
+    const SmallFileSystem disk(folder, 64 << 10);
+    const std::pair<const char*, FtpAction> listings[] = {
+        {"refused", {.Reply = "425 Cannot open data connection."}},
+        {"partial", {.Listing = ListLine("a.txt"), .FinalReply = "226 Listing truncated."}},
+        {"no room", {}},
+    };
+    for (const auto& [what, listing] : listings) {
+        SCOPED_TRACE(what);
+        Server.ClearScript();
+        Server.On("LIST", listing);
+        if (listing.Reply.empty() && !listing.Listing) {
+            if (!disk.Holds())
+                GTEST_SKIP() << disk.WhyNot();
+            std::ofstream filler(folder + "filler", std::ios::binary);
+            for (const std::string block(4096, 'x'); filler.write(block.data(), block.size());)
+                filler.flush();
+        }
+        Link.Logbook.Clear();
+        User.Typed = {"gone"};
+        Navigation.AskAndRename(Select({"a.txt"}).front());
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(FileContent(Server.Root() / "ren/a.txt"), "file A");
+        EXPECT_THAT(LogText(), AllOf(HasSubstr("$Nothing was done: renaming a.txt to gone might replace an entry (the "
+                                               "server does not say whether gone exists)"),
+                                     Not(HasSubstr("RNFR"))));
+    }
 }
 
 // CWD finds a folder of the new name. Where the server does not come back, the list follows it.

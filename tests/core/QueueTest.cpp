@@ -6,8 +6,10 @@
 #include <QDeadlineTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -166,4 +168,56 @@ TEST(HandOff, NoRecordIsLostOrDoubledWhileTheReaderTakesTheFile)
     EXPECT_EQ(std::set(paths.begin(), paths.end()).size(), Writers * Each);
     EXPECT_FALSE(HandOver({"/line\nbreak"}));
     EXPECT_EQ(TakeHandOff(), std::nullopt);
+}
+
+// A record that is cut short names a path that nobody gave, such as the folder above the one that was meant, and the
+// next record would run on from it. Neither the reader nor the next writer may take it for a record.
+TEST(HandOff, ARecordCutShortByAFullDiskOrAKillIsNeitherTakenNorRunOnFrom)
+{
+    const std::string folder = DataFolder();
+    const std::string handOffFile = folder + "AddFile.tmp";
+    const std::string longPath = "/photos/" + std::string(5000, 'a');
+    const auto taken = [] {
+        auto lines = TakeHandOff().value_or(Strings{});
+        std::erase(lines, "");
+        return lines;
+    };
+
+    // Killed halfway, by the limit on the size of its files.
+    ASSERT_TRUE(HandOver({"/first"}));
+    const auto size = static_cast<rlim_t>(fs::file_size(handOffFile));
+    ForkedProcess([&] {
+        const rlimit limit{size + 7, size + 7}, noCoreFile{0, 0};
+        setrlimit(RLIMIT_CORE, &noCoreFile);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HandOver({longPath});
+    }).Wait();
+    ASSERT_EQ(FileContent(handOffFile), "/first\r\r\n/photos");
+    EXPECT_EQ(taken(), Strings{"/first"});
+    PutFile(handOffFile, "/first\r\r\n/photos");
+    ASSERT_TRUE(HandOver({"/second"}));
+    EXPECT_EQ(taken(), (Strings{"/first", "/second"}));
+    const TempFolder user;
+    PutFile(user / "notes", "no line end");
+    fs::create_symlink(user / "notes", handOffFile);
+    EXPECT_FALSE(HandOver({"/second"}));
+    EXPECT_EQ(FileContent(user / "notes"), "no line end");
+    fs::remove(handOffFile);
+
+    // Out of room halfway.
+    const SmallFileSystem disk(folder, 64 << 10);
+    if (!disk.Holds())
+        GTEST_SKIP() << disk.WhyNot();
+    ASSERT_TRUE(HandOver({"/first"}));
+    {
+        std::ofstream filler(folder + "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    // A start that says that its paths could not be handed over hands over none of them.
+    EXPECT_FALSE(HandOver({"/one", longPath}));
+    fs::remove(folder + "filler");
+    ASSERT_TRUE(HandOver({"/second"}));
+    EXPECT_EQ(taken(), (Strings{"/first", "/second"}));
 }
