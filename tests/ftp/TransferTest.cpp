@@ -417,6 +417,34 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
     EXPECT_EQ(Server.ConnectionsAccepted(), 1);
 }
 
+// A raw command takes any reply below 500, so that the end of a transfer which the server announced only after the
+// client had given it up would pass for the command's own. What comes after such a raw command must not be shifted.
+TEST_F(Transfer, ARawCommandAfterAFailedDataConnectionGetsItsOwnReply)
+{
+    UsePassiveMode();
+    Client.Timeout = 20;
+    LogIn();
+    const TDescriptor closed = ReservePort();
+    const std::string closedPort =
+        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    PutFile(Server.Root() / "file", Content);
+    // The last one is given up without a word, and the raw command's reply is all that comes.
+    for (const char* retr : {"150 Waiting\r\n226 Sent to somebody", "150 Waiting\r\n425 Nobody came",
+                             "150 Waiting\r\n451 Given up", "150 Waiting"}) {
+        Server.Once("PASV", {.Reply = closedPort});
+        // The server answers only once the client has found that nothing listens at the port.
+        Server.Once("RETR", {.Hold = true, .Reply = retr});
+        EXPECT_EQ(Run(Get), FtpUnavailable) << retr;
+        ASSERT_TRUE(WaitUntil([this] { return Server.IsHolding(); }));
+        Server.Release();
+        Client.LocalFileName = "MDTM /file";
+        EXPECT_EQ(Run(&TFtpClient::BeginQuote), 0) << retr;
+        EXPECT_THAT(Client.LastReply(), MatchesRegex("213 [0-9]{14}")) << retr;
+        Client.LocalFileName = Local / "file";
+        ExpectInStep();
+    }
+}
+
 TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
 {
     LogIn();
