@@ -170,11 +170,15 @@ TEST_P(BothModes, ServersVerdictEndsTheTransfer)
     LogIn();
     for (const auto& [start, note] : {std::pair(Get, "! RETR/LIST/NLST Failed"), {Put, "! STOR Failed"}}) {
         Prepare(start);
-        for (const bool withhold : {false, true}) {
-            OnTransfer({.FinalReply = "451 Bad", .WithholdData = withhold});
-            EXPECT_EQ(Run(start), 451);
-            EXPECT_EQ(Log.back(), note);
-            ExpectInStep();
+        // A preliminary reply after the first one is no success, and what follows it is left to no later command.
+        for (const auto& [verdict, error] : {std::pair("451 Bad", 451), {"125 Still going\r\n451 Bad", 125}}) {
+            for (const bool withhold : {false, true}) {
+                OnTransfer({.FinalReply = verdict, .WithholdData = withhold});
+                Log.clear();
+                EXPECT_EQ(Run(start), error) << verdict;
+                EXPECT_THAT(Log, Contains(note).Times(1)) << verdict;
+                ExpectInStep();
+            }
         }
     }
 }
