@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <poll.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -419,6 +421,29 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
         }
     }
     EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+}
+
+// The address that a 227 reply names could be anybody's: the data connection goes where the control connection goes.
+TEST_F(Transfer, APassiveDataConnectionGoesToTheServersAddressWhateverTheReplyNames)
+{
+    UsePassiveMode();
+    LogIn();
+    const TDescriptor listener = ListenOnLoopback();
+    const std::uint16_t port = PortOf(listener);
+    Server.Once("PASV", {.Reply = "227 Entering Passive Mode (10,0,0,5," + std::to_string(port / 256) + ',' +
+                                  std::to_string(port % 256) + ")."});
+    Server.Once("RETR", {.Reply = "150 Opening\r\n226 Sent"});
+    When(
+        [&] {
+            pollfd waiting = {.fd = listener.Get(), .events = POLLIN, .revents = 0};
+            return poll(&waiting, 1, 0) == 1;
+        },
+        [&] {
+            const TDescriptor data(accept(listener.Get(), nullptr, nullptr));
+            EXPECT_EQ(send(data.Get(), "x", 1, 0), 1);
+        });
+    EXPECT_EQ(Run(Get), 0) << Client.ErrorMessage();
+    EXPECT_EQ(FileContent(Local / "file"), "x");
 }
 
 // A raw command takes any reply below 500, so that the end of a transfer which the server announced only after the
