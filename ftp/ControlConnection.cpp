@@ -143,16 +143,19 @@ void TCustomFtpCli::JudgeReplyLine()
 // Replies come in the order of the commands, and each command gets a final reply, after preliminary ones or without.
 // Only, a server may give up on a transfer that it has announced and go on to the next command without a word: so once
 // all that earlier commands could still get is their final replies, a reply with which the waiting command succeeds,
-// or one that cannot end a transfer at all, is its own.
+// or one that cannot end a transfer at all, is its own. A raw command succeeds with any code below 500, so that its
+// code shows nothing: taken for its own, the end of the transfer would hand every later command the reply of the one
+// before.
 bool TCustomFtpCli::TakeLateReply(int code)
 {
     if (LateReplies.empty())
         return false;
     const bool completes = code >= FirstCompletionCode;
     const auto unanswered = std::ranges::find(LateReplies, Awaited::AnyReply);
-    const bool ownReply =
-        completes ? AcceptsReply(code) || (LateReplies.front() == Awaited::TransferEnd && !EndsTransfer(code))
-                  : CommandAwaits == Awaited::AnyReply;
+    const bool succeedsWith = AcceptsReply(code) && !OkResponses.empty();
+    const bool ownReply = completes
+                              ? succeedsWith || (LateReplies.front() == Awaited::TransferEnd && !EndsTransfer(code))
+                              : CommandAwaits == Awaited::AnyReply;
     if (unanswered == LateReplies.end() && CommandAwaits != Awaited::Nothing && ownReply) {
         LateReplies.clear();
         return false;

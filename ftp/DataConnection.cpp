@@ -185,8 +185,11 @@ void TCustomFtpCli::HandleTransferStartReply()
 
 void TCustomFtpCli::HandleTransferEndReply()
 {
+    // Only these codes say that all was sent. A preliminary reply is none of them, whatever follows it: a download that
+    // took one for success would keep what a data connection ended early had brought, and some servers end a transfer
+    // that broke off with a line that bears the code of its first reply.
     const bool upload = Transfer.Way == Direction::Upload;
-    if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted && (upload || ReplyCode_ != AlreadyOpen)) {
+    if (ReplyCode_ != TransferComplete && ReplyCode_ != ActionCompleted) {
         // A stranger's connection is the first reason, which the server's own is likely to follow from. One that
         // came before the reply may still wait to be taken.
         if (!Transfer.DataConnectedFlag) {

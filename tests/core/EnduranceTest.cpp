@@ -1,3 +1,4 @@
+#include "core/Navigator.h"
 #include "platform/Clock.h"
 #include "tests/core/Rig.h"
 
@@ -201,6 +202,53 @@ TEST(Break, ATransferGoesOnFromABreakAtAnyOfItsCommands)
                 ASSERT_FALSE(HasFailure())
                     << command << " broken " << when << (passive ? " in passive mode" : "") << '\n'
                     << trial.LogText();
+            }
+        }
+    }
+}
+
+// A rename asks the server about the new name, with SIZE, CWD and a listing, before RNFR and RNTO. Cut at any of its
+// commands, it leaves every entry as it was, or has renamed the one entry, and says so where it has not.
+TEST(Break, ARenameCutAtAnyOfItsCommandsReplacesNothing)
+{
+    const FileTree before = {{"w/a", "mine"}, {"w/c", "other"}, {"w/sub/x", "deep"}};
+    struct RenameTrial : Rig {
+        explicit RenameTrial(const FileTree& tree)
+        {
+            PutRemote(tree);
+            Connect("/w");
+        }
+        void Rename(const std::string& name)
+        {
+            User.Typed = {name};
+            Navigation.AskAndRename(Select({"a"}).front());
+        }
+        Navigator Navigation{Link};
+    };
+    // A name that only the server's answer shows to be taken, and a free one.
+    for (const std::string name : {"sub/x", "d"}) {
+        RenameTrial clean(before);
+        clean.Rename(name);
+        const Strings commands = clean.Server.Commands();
+        FileTree renamed = before;
+        if (name == "d")
+            renamed.insert({"w/d", renamed.extract("w/a").mapped()});
+        ASSERT_EQ(clean.Remote(), renamed) << clean.LogText();
+        for (int at = 0; at < std::ssize(commands); ++at) {
+            std::vector<FtpAction> cuts = {{.CloseBefore = true}, {.CloseUnanswered = true}, {.CloseAfter = true}};
+            if (IsTransfer(commands[at]))
+                cuts.push_back({.CutAfter = 30});
+            for (const FtpAction& cut : cuts) {
+                RenameTrial trial(before);
+                trial.Server.SetHook(
+                    [at, cut](const std::string&, int index) { return index == at ? cut : FtpAction{}; });
+                trial.Rename(name);
+                const std::string log = trial.LogText();
+                EXPECT_THAT(trial.Remote(), AnyOf(before, renamed));
+                if (trial.Remote() == before) {
+                    EXPECT_THAT(log, AnyOf(HasSubstr("$Nothing was done"), HasSubstr(" stopped: ")));
+                }
+                ASSERT_FALSE(HasFailure()) << name << ": cut at " << at << ", " << commands[at] << '\n' << log;
             }
         }
     }

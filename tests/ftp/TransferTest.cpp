@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <poll.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -170,11 +172,15 @@ TEST_P(BothModes, ServersVerdictEndsTheTransfer)
     LogIn();
     for (const auto& [start, note] : {std::pair(Get, "! RETR/LIST/NLST Failed"), {Put, "! STOR Failed"}}) {
         Prepare(start);
-        for (const bool withhold : {false, true}) {
-            OnTransfer({.FinalReply = "451 Bad", .WithholdData = withhold});
-            EXPECT_EQ(Run(start), 451);
-            EXPECT_EQ(Log.back(), note);
-            ExpectInStep();
+        // A preliminary reply after the first one is no success, and what follows it is left to no later command.
+        for (const auto& [verdict, error] : {std::pair("451 Bad", 451), {"125 Still going\r\n451 Bad", 125}}) {
+            for (const bool withhold : {false, true}) {
+                OnTransfer({.FinalReply = verdict, .WithholdData = withhold});
+                Log.clear();
+                EXPECT_EQ(Run(start), error) << verdict;
+                EXPECT_THAT(Log, Contains(note).Times(1)) << verdict;
+                ExpectInStep();
+            }
         }
     }
 }
@@ -415,6 +421,57 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
         }
     }
     EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+}
+
+// The address that a 227 reply names could be anybody's: the data connection goes where the control connection goes.
+TEST_F(Transfer, APassiveDataConnectionGoesToTheServersAddressWhateverTheReplyNames)
+{
+    UsePassiveMode();
+    LogIn();
+    const TDescriptor listener = ListenOnLoopback();
+    const std::uint16_t port = PortOf(listener);
+    Server.Once("PASV", {.Reply = "227 Entering Passive Mode (10,0,0,5," + std::to_string(port / 256) + ',' +
+                                  std::to_string(port % 256) + ")."});
+    Server.Once("RETR", {.Reply = "150 Opening\r\n226 Sent"});
+    When(
+        [&] {
+            pollfd waiting = {.fd = listener.Get(), .events = POLLIN, .revents = 0};
+            return poll(&waiting, 1, 0) == 1;
+        },
+        [&] {
+            const TDescriptor data(accept(listener.Get(), nullptr, nullptr));
+            EXPECT_EQ(send(data.Get(), "x", 1, 0), 1);
+        });
+    EXPECT_EQ(Run(Get), 0) << Client.ErrorMessage();
+    EXPECT_EQ(FileContent(Local / "file"), "x");
+}
+
+// A raw command takes any reply below 500, so that the end of a transfer which the server announced only after the
+// client had given it up would pass for the command's own. What comes after such a raw command must not be shifted.
+TEST_F(Transfer, ARawCommandAfterAFailedDataConnectionGetsItsOwnReply)
+{
+    UsePassiveMode();
+    Client.Timeout = 20;
+    LogIn();
+    const TDescriptor closed = ReservePort();
+    const std::string closedPort =
+        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    PutFile(Server.Root() / "file", Content);
+    // The last one is given up without a word, and the raw command's reply is all that comes.
+    for (const char* retr : {"150 Waiting\r\n226 Sent to somebody", "150 Waiting\r\n425 Nobody came",
+                             "150 Waiting\r\n451 Given up", "150 Waiting"}) {
+        Server.Once("PASV", {.Reply = closedPort});
+        // The server answers only once the client has found that nothing listens at the port.
+        Server.Once("RETR", {.Hold = true, .Reply = retr});
+        EXPECT_EQ(Run(Get), FtpUnavailable) << retr;
+        ASSERT_TRUE(WaitUntil([this] { return Server.IsHolding(); }));
+        Server.Release();
+        Client.LocalFileName = "MDTM /file";
+        EXPECT_EQ(Run(&TFtpClient::BeginQuote), 0) << retr;
+        EXPECT_THAT(Client.LastReply(), MatchesRegex("213 [0-9]{14}")) << retr;
+        Client.LocalFileName = Local / "file";
+        ExpectInStep();
+    }
 }
 
 TEST_F(Transfer, DataPortListensOnTheControlAddressAndDropsStrangers)
