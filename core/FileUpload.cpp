@@ -127,7 +127,7 @@ Attempt FileUpload::StoreOrComplete()
     if (!Link.Ftp.IsOpen())
         return Attempt::Failed;
     // Where no file was there before, one larger than all that this upload sent has come from elsewhere.
-    if (!Older && size > Sent->End) {
+    if (!Older && size && *size > Sent->End) {
         Older = {RemoteName, size, false};
         Sent.reset();
         return ApplyRule();
