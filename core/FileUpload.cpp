@@ -229,14 +229,15 @@ FileUpload::StartCheck FileUpload::CheckStart(std::int64_t size)
 }
 
 // What the server holds was read from more than one version of the file, or from another than there is now, and its
-// end may well be the local file's at that place: left there, it would pass for a start. A file that was there
-// before the upload is the user's, whatever it holds now, and stays.
+// end may well be the local file's at that place: left there, it would pass for a start. A store begins at byte 0, so
+// what it leaves is all its own, over an older file too, unless the server keeps the older file until a transfer ends.
+// What was appended to the user's start holds the user's bytes, and stays.
 void FileUpload::RemoveMixedCopy()
 {
     const std::string shown = FolderKey + RemoteName;
-    const bool created = Chosen == Plan::Store && !Older;
-    const Measurement target = created && Link.Ftp.IsOpen() ? MeasureTarget() : Measurement{};
-    if (target.Size && *target.Size <= Sent->End && Run.IsIn(FolderKey) && Link.Ftp.Dele(RemoteName)) {
+    const Measurement target = Chosen == Plan::Store && Link.Ftp.IsOpen() ? MeasureTarget() : Measurement{};
+    if (target.Size && *target.Size <= Sent->End && !MayBeOlderFile(target.Size) && Run.IsIn(FolderKey) &&
+        Link.Ftp.Dele(RemoteName)) {
         Folders.IndexOf(FolderKey).NoteRemoved(RemoteName);
         Sent.reset();
         Link.Logbook.AddLog("$Removed from the server: " + shown + " (parts of different versions of " + LocalPath +
@@ -272,9 +273,13 @@ std::optional<std::int64_t> FileUpload::OwnStump(std::optional<std::int64_t> siz
 {
     if (!Sent || SentOtherVersion())
         return std::nullopt;
-    // Some servers store under a hidden name until the end, so a broken transfer leaves the older file in place.
-    const bool mayBeOlderFile = Older && Older->Name == RemoteName && (!Older->Size || Older->Size == size);
-    return size <= Sent->End && !mayBeOlderFile ? size : std::nullopt;
+    return size <= Sent->End && !MayBeOlderFile(size) ? size : std::nullopt;
+}
+
+// Some servers store under a hidden name until the end, so a broken transfer leaves the older file in place.
+bool FileUpload::MayBeOlderFile(std::optional<std::int64_t> size) const
+{
+    return Older && Older->Name == RemoteName && (!Older->Size || Older->Size == size);
 }
 
 void FileUpload::LogStep(const char* verb)

@@ -9,7 +9,7 @@
 ///
 /// Nothing is appended to a file on the server that its last bytes do not show to be the start of the local file: a
 /// file of the user's that is not stays as it is, and the entry stays queued. A copy that holds parts of more than
-/// one version of the file would pass for a start; where the upload created it, it is removed.
+/// one version of the file would pass for a start; where the upload stored it, over an older file too, it is removed.
 class FileUpload
 {
 public:
@@ -55,6 +55,8 @@ private:
     std::optional<std::int64_t> OwnStump();
     /// The same, of a target that has been measured.
     std::optional<std::int64_t> OwnStump(std::optional<std::int64_t> size) const;
+    /// Whether a target of that size may still be the file that was there before the first try.
+    bool MayBeOlderFile(std::optional<std::int64_t> size) const;
 
     /// What earlier tries sent was read from another version of the file than there is now.
     bool SentOtherVersion() const { return Sent && Sent->Version != LocalFileVersion(LocalPath); }

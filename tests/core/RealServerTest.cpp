@@ -120,33 +120,40 @@ TEST_P(RealServer, AnAppendGoesOnlyOntoTheStartOfTheLocalFile)
     EXPECT_GT(proxy.RestsAnswered(), 0);
 }
 
-// What each server keeps of a transfer that broke off because its file changed is parts of several versions. The
-// upload removes it, so that a later run has nothing to take for a start of the file.
+// What each server keeps of a transfer that broke off because its file changed is parts of several versions, over an
+// older file too. The upload removes it, so that a later run has nothing to take for a start of the file.
 TEST_P(RealServer, ACopyOfAFileThatKeptChangingIsRemovedAndTheFileGoesUpWholeLater)
 {
-    Enqueue("f", RandomBytes(8'000'000, 3));
-    const std::string path = Local / "0/f";
-    int changes = 0;
-    std::int64_t last = 0;
-    const TFtpProgress progress = Link.Ftp.KFTP.OnProgress;
-    Link.Ftp.KFTP.OnProgress = [&](std::int64_t count, bool& abort) {
-        progress(count, abort);
-        if (last < 1'000'000 && count >= 1'000'000 && changes < Batch::MostTries)
-            ChangeInPlace(path, RandomBytes(8'000'000, 10 + ++changes));
-        last = count;
-    };
     LogIn();
-    Upload();
-    EXPECT_EQ(changes, Batch::MostTries);
-    EXPECT_THAT(QueuedNames(), ElementsAre("f"));
-    EXPECT_THAT(Served(), Not(Contains(Key("f")))) << LogText();
-    EXPECT_THAT(LogText(), HasSubstr("$Removed from the server: "));
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "over an older file" : "onto nothing");
+        Serve(older ? FileTree{{"f", "older"}} : FileTree{});
+        Enqueue("f", RandomBytes(8'000'000, 3));
+        const std::string path = Local / "0/f";
+        int changes = 0;
+        std::int64_t last = 0;
+        const TFtpProgress progress = Link.Ftp.KFTP.OnProgress;
+        Link.Ftp.KFTP.OnProgress = [&](std::int64_t count, bool& abort) {
+            progress(count, abort);
+            if (last < 1'000'000 && count >= 1'000'000 && changes < Batch::MostTries)
+                ChangeInPlace(path, RandomBytes(8'000'000, 10 + ++changes));
+            last = count;
+        };
+        User.FileAnswer = FileAction::Overwrite;
+        Upload();
+        EXPECT_EQ(changes, Batch::MostTries);
+        EXPECT_THAT(QueuedNames(), ElementsAre("f"));
+        EXPECT_THAT(Served(), Not(Contains(Key("f")))) << LogText();
+        EXPECT_THAT(LogText(), HasSubstr("$Removed from the server: "));
 
-    Link.Ftp.KFTP.OnProgress = progress;
-    User.FileAnswer = FileAction::Append;
-    Upload();
-    EXPECT_TRUE(Served()["f"] == FileContent(path)) << LogText();
-    EXPECT_EQ(Queue.Count(), 0);
+        Link.Ftp.KFTP.OnProgress = progress;
+        User.FileAnswer = FileAction::Append;
+        Upload();
+        EXPECT_TRUE(Served()["f"] == FileContent(path)) << LogText();
+        EXPECT_EQ(Queue.Count(), 0);
+        fs::remove(Real.Root() / "f");
+        Link.Logbook.Clear();
+    }
 }
 
 TEST_P(RealServer, ALinkAtTheTargetMeetsTheExistsRule)

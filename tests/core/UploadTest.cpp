@@ -610,22 +610,33 @@ TEST(UploadChange, AFileThatChangedWhileItWasSentGoesUpWholeOnceItKeepsStill)
 }
 
 // What the server holds then is parts of several versions, whose end may be the local file's there. The upload
-// removes such a copy where it created it, so that no later run takes it for a start of the file. A file that was
-// there before is the user's, and stays.
+// removes such a copy, over an older file too, so that no later run takes it for a start of the file. Where the
+// server's file may still be the older one, as on a server that stores under a hidden name until the end, it stays.
 TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopyOfItsOwn)
 {
     const struct {
         const char* Name;
         bool Older = false;
+        bool OlderKept = false;
         bool RemovalRefused = false;
-    } befores[] = {
-        {"onto nothing"}, {"over an older file", true}, {"onto nothing, where DELE is refused", false, true}};
+    } befores[] = {{"onto nothing"},
+                   {"over an older file", true},
+                   {"over an older file that the server keeps until the end", true, true},
+                   {"onto nothing, where DELE is refused", false, false, true}};
     for (const LocalChange& change : {Shrinks, IsRewritten}) {
         for (const auto& before : befores) {
             const std::string trace = std::string(change.Name) + ' ' + before.Name;
             Rig rig;
             if (before.Older)
                 rig.PutRemote({{"f", "older"}});
+            if (before.OlderKept) {
+                // The first look at the target after a broken store finds the older file as it was.
+                rig.Server.SetHook([&rig](const std::string& command, int) {
+                    if (command == "SIZE f" && !rig.Server.Commands("STOR").empty())
+                        PutFile(rig.Server.Root() / "f", "older");
+                    return FtpAction{};
+                });
+            }
             rig.Connect();
             rig.User.FileAnswer = FileAction::Overwrite;
             rig.Enqueue("f", Large);
@@ -640,9 +651,9 @@ TEST(UploadChange, AFileThatKeepsChangingWhileItIsSentStaysQueuedAndLeavesNoCopy
             EXPECT_EQ(rig.Server.Commands("STOR").size(), Batch::MostTries) << trace;
             EXPECT_THAT(rig.LogText(), HasSubstr("$Given up: " + path + " (it changed while it was being sent).\n"))
                 << trace;
-            if (before.Older || before.RemovalRefused) {
+            if (before.OlderKept || before.RemovalRefused) {
                 EXPECT_THAT(rig.Remote(), Contains(Key("f"))) << trace;
-                EXPECT_EQ(rig.Server.Commands("DELE").size(), before.Older ? 0 : Batch::MostTries) << trace;
+                EXPECT_EQ(rig.Server.Commands("DELE").size(), before.OlderKept ? 0 : Batch::MostTries) << trace;
                 EXPECT_THAT(
                     rig.LogText(),
                     HasSubstr("$Left on the server: /f (it may hold parts of different versions of " + path + ").\n"))
