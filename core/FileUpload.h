@@ -48,8 +48,8 @@ private:
         std::optional<std::int64_t> Size;
     };
     Measurement MeasureTarget();
-    /// Many servers leave dot files out of their listings, so of such a name only SIZE tells.
-    bool MayBeUnlisted() const { return RemoteName.starts_with('.'); }
+    /// Of a name that listings may leave out, only SIZE tells.
+    bool MayBeUnlisted() const { return FolderIndex::MayLeaveOut(RemoteName); }
 
     /// The size of what earlier tries have left, if it is surely the beginning of the local file.
     std::optional<std::int64_t> OwnStump();

@@ -16,6 +16,9 @@ public:
 
     /// False while the server has not listed all of the folder, so that a name may exist without being known.
     bool IsComplete() const { return Complete; }
+    /// Whether a listing may leave an entry of that name out although it lists all the others: many servers leave dot
+    /// files and folders out.
+    static bool MayLeaveOut(const std::string& name) { return name.starts_with('.'); }
 
     void TakeListing(const RemoteEntries& rows, bool complete);
     void NoteStored(const std::string& name, std::int64_t size);

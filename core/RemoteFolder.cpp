@@ -112,8 +112,7 @@ NameAnswer RemoteFolder::AskAbout(const std::string& name)
     std::optional<QScopedValueRollback<bool>> busy(std::in_place, RefreshBusy, true);
 
     // SIZE finds a file, and CWD a folder. Where there is neither, both are answered with 550; any other refusal
-    // tells nothing. Some servers measure only in binary mode.
-    Ftp.EnsureBinary();
+    // tells nothing.
     if (Ftp.Size(name) || (Ftp.IsOpen() && Ftp.KFTP.ReplyCode() == 213))
         return {NameAnswer::Taken, {}};
     if (!Ftp.WasNotFound())

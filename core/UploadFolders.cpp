@@ -111,8 +111,8 @@ FolderVerdict UploadFolders::JudgeLevel(const std::string& parentKey, const std:
     const std::string key = parentKey + name + '/';
     const FolderIndex& parent = IndexOf(parentKey);
     bool exists = parent.Find(name) != nullptr;
-    // Many servers leave dot folders out of their listings, but enter them.
-    if (!exists && (!parent.IsComplete() || name.starts_with('.')))
+    // A folder that the listing leaves out is found by entering it.
+    if (!exists && (!parent.IsComplete() || FolderIndex::MayLeaveOut(name)))
         Run.RunOnce("folder " + key, [&] { exists = Run.ChangeDir(key); });
     if (Run.Stopped())
         return FolderVerdict::Cancelled;
