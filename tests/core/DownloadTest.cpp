@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -827,31 +828,50 @@ TEST(DownloadResume, AFileInTheTargetsPlaceBetweenTwoTriesIsJudgedAfreshAndLeftA
     }
 }
 
-// A resume ends short, and the size to judge it by is looked up in a listing, while the user saves another file under
-// the name. What the resume added would be cut off again; the file that is there now is judged afresh, not cut.
-TEST(DownloadResume, AFileSavedWhileAShortResumeIsJudgedIsNeverCut)
+// A resume ends short, and while the size to judge it by is looked up in a listing, the file changes: the user saves
+// another one under the name, or another program writes a shorter content into it in place. What the resume added
+// would be cut off again; the file that is there now is judged afresh, and neither cut nor grown.
+TEST(DownloadResume, AFileChangedWhileAShortResumeIsJudgedIsNeverCutNorGrown)
 {
     const std::string saved = RandomBytes(200'000, 42);
-    Rig rig;
-    rig.PutRemote({{"f", Big}});
-    PutFile(rig.Target / "f", Big.substr(0, 100'000));
-    rig.Server.On("SIZE", {.Reply = "502 No"});
-    rig.Connect();
-    rig.User.FileAnswer = FileAction::Append;
-    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
-    rig.Server.Once("LIST", {.Hold = true});
-    rig.WhenHeld([&] {
-        PutFile(rig.Local / "saved", saved);
-        fs::rename(rig.Local / "saved", rig.Target / "f");
-        rig.User.FileAnswer = FileAction::Skip;
-        rig.Server.Release();
-    });
-    rig.Download({"f"});
+    const std::string shorter = RandomBytes(50'000, 46);
+    const struct {
+        const char* Name;
+        const std::string& Left;
+        std::function<void(Rig&)> Change;
+    } cases[] = {
+        {"saved under the name", saved,
+         [&](Rig& rig) {
+             PutFile(rig.Local / "saved", saved);
+             fs::rename(rig.Local / "saved", rig.Target / "f");
+             rig.User.FileAnswer = FileAction::Skip;
+         }},
+        {"written shorter in place", shorter,
+         [&](Rig& rig) { std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << shorter; }},
+    };
+    for (const auto& [name, left, change] : cases) {
+        Rig rig;
+        rig.PutRemote({{"f", Big}});
+        PutFile(rig.Target / "f", Big.substr(0, 100'000));
+        rig.Server.On("SIZE", {.Reply = "502 No"});
+        rig.Connect();
+        rig.User.FileAnswer = FileAction::Append;
+        rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
+        rig.Server.Once("LIST", {.Hold = true});
+        rig.WhenHeld([&] {
+            change(rig);
+            rig.Server.Release();
+        });
+        rig.Download({"f"});
 
-    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", saved}}))
-        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
-        << rig.LogText();
-    EXPECT_THAT(rig.Server.Commands("RE"), ElementsAre("REST 95904", "RETR f"));
+        EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", left}}))
+            << name << ": " << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
+            << rig.LogText();
+        // The file saved under the name is skipped, as the user now answers, with no further try.
+        if (&left == &saved) {
+            EXPECT_THAT(rig.Server.Commands("RE"), ElementsAre("REST 95904", "RETR f"));
+        }
+    }
 }
 
 // A target that is a link to the user's file is that file: it is completed or replaced where the link leads, at the
@@ -937,28 +957,4 @@ TEST(DownloadResume, ACutForANewVersionNeverGrowsAStartRewrittenShorter)
 
     EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}})) << rig.Downloaded()["f"].size() << " bytes\n"
                                                               << rig.LogText();
-}
-
-// A resume ends short, and while the size to judge it by is looked up in a listing, another program writes a shorter
-// content into the file in place. Taking back what the resume added never grows that content.
-TEST(DownloadResume, TakingBackAShortResumeNeverGrowsAFileWrittenShorterMeanwhile)
-{
-    const std::string other = RandomBytes(50'000, 46);
-    Rig rig;
-    rig.PutRemote({{"f", Big}});
-    PutFile(rig.Target / "f", Big.substr(0, 100'000));
-    rig.Server.On("SIZE", {.Reply = "502 No"});
-    rig.Connect();
-    rig.User.FileAnswer = FileAction::Append;
-    rig.Server.Once("RETR f", {.Listing = Big.substr(95'904, 10'000)});
-    rig.Server.Once("LIST", {.Hold = true});
-    rig.WhenHeld([&] {
-        std::ofstream(rig.Target / "f", std::ios::binary | std::ios::trunc) << other;
-        rig.Server.Release();
-    });
-    rig.Download({"f"});
-
-    EXPECT_TRUE(rig.Downloaded() == (FileTree{{"f", other}}))
-        << rig.Downloaded().size() << " files, " << rig.Downloaded()["f"].size() << " bytes\n"
-        << rig.LogText();
 }

@@ -12,6 +12,13 @@ namespace {
 constexpr auto Get = &TFtpClient::BeginGet;
 constexpr auto Put = &TFtpClient::BeginPut;
 
+/// A reply to PASV that names the port of the socket, on loopback.
+std::string PassiveReplyFor(const TDescriptor& port)
+{
+    const auto number = PortOf(port);
+    return "227 (127,0,0,1," + std::to_string(number / 256) + ',' + std::to_string(number % 256) + ')';
+}
+
 class Transfer : public ScriptedFixture
 {
 protected:
@@ -355,8 +362,7 @@ TEST_F(Transfer, UnusablePassiveReplyFailsOnlyThatTransfer)
     UsePassiveMode();
     LogIn();
     const TDescriptor closed = ReservePort();
-    const std::string closedPort =
-        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    const std::string closedPort = PassiveReplyFor(closed);
     for (const auto& [start, reply, error] : {std::tuple(Get, std::string("227 (1,2,3)"), 550),
                                               {Put, "200 OK", 426},
                                               {Get, closedPort, 550},
@@ -376,8 +382,7 @@ TEST_F(Transfer, FailedDataConnectionLeavesEveryLaterCommandItsOwnReply)
     Client.Timeout = 20;
     LogIn();
     const TDescriptor closed = ReservePort();
-    const std::string closedPort =
-        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    const std::string closedPort = PassiveReplyFor(closed);
     struct Case {
         std::string Retr;
         std::string Size = "213 4711";
@@ -454,8 +459,7 @@ TEST_F(Transfer, ARawCommandAfterAFailedDataConnectionGetsItsOwnReply)
     Client.Timeout = 20;
     LogIn();
     const TDescriptor closed = ReservePort();
-    const std::string closedPort =
-        "227 (127,0,0,1," + std::to_string(PortOf(closed) / 256) + ',' + std::to_string(PortOf(closed) % 256) + ')';
+    const std::string closedPort = PassiveReplyFor(closed);
     PutFile(Server.Root() / "file", Content);
     // The last one is given up without a word, and the raw command's reply is all that comes.
     for (const char* retr : {"150 Waiting\r\n226 Sent to somebody", "150 Waiting\r\n425 Nobody came",
